@@ -38,6 +38,8 @@ TDBGridEh::TDBGridEh(QWidget* parent)
 }
 
 TDBGridEh::~TDBGridEh() {
+    // An open editor would otherwise commit into a grid half torn down.
+    closeEditorWithoutCommit();
     for (auto& c : sourceConnections_)
         disconnect(c);
 }

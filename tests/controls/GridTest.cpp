@@ -72,6 +72,22 @@ TEST_F(Grid, EditingACellAndLeavingTheRowPostsTheEdit) {
               QStringLiteral("7б"));
 }
 
+TEST_F(Grid, AGridDestroyedWithItsEditorOpenGoesQuietlyAndStoresNothing) {
+    const QVariant stored = dbValue(QStringLiteral("select p35 from mark where id_mark = 1"));
+    auto* doomed = new TDBGridEh;
+    doomed->addColumn(QStringLiteral("p35"), QStringLiteral("№"), 60);
+    doomed->setDataSource(&markSource_);
+    show(*doomed);
+    doomed->setSelectedIndex(0);
+    QTest::keyClick(doomed, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    testsupport::typeText(editor, QStringLiteral("9"));
+    delete doomed;
+    EXPECT_EQ(marks_.fieldByName(QStringLiteral("p35"))->value(), stored);
+    EXPECT_EQ(dbValue(QStringLiteral("select p35 from mark where id_mark = 1")), stored);
+}
+
 TEST_F(Grid, AFailedPostKeepsTheRowCurrentAndPassesTheErrorOn) {
     db::Connection other;
     other.setConnectionString(conn_.connectionString());
