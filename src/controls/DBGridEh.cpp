@@ -357,20 +357,24 @@ void TDBGridEh::resetModel() {
     const int col = currentIndex().isValid() ? currentIndex().column() : -1;
     // A reset drops the open editor; Qt would then hand the focus to the next widget.
     // The window's own focus widget: the window may be inactive while a notice is up.
+    // The dropped editor keeps the window's focus while hidden, and gives it to no one when it
+    // is deleted: that is not the grid's.
     const auto focusInside = [this] {
         QWidget* f = window()->focusWidget();
-        return f == this || isAncestorOf(f);
+        return f == this || (isAncestorOf(f) && f->isVisible());
     };
     const bool hadFocus = focusInside();
     syncing_ = true;
     model_->reset();
     syncing_ = false;
-    if (hadFocus && !focusInside())
-        setFocus(Qt::OtherFocusReason);
     applyColumns();
     if (col >= 0)
         lastCol_ = col;
     syncCurrentRow();
+    // After the current cell is set again: a grid that takes the focus without one takes the
+    // first cell.
+    if (hadFocus && !focusInside())
+        setFocus(Qt::OtherFocusReason);
     // The editor that the reset dropped comes back in the current cell.
     if (hadFocus && hasFocus() && !editor_ && currentIndex().isValid() &&
         options_.testFlags(TDBGridOptions(dgEditing) | dgAlwaysShowEditor))

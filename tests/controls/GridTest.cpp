@@ -88,6 +88,27 @@ TEST_F(Grid, AGridDestroyedWithItsEditorOpenGoesQuietlyAndStoresNothing) {
     EXPECT_EQ(dbValue(QStringLiteral("select p35 from mark where id_mark = 1")), stored);
 }
 
+// A paste or a load redraws the grid under an open editor; the keyboard must stay in the grid,
+// also once the dropped editor is deleted.
+TEST_F(Grid, ARedrawWithTheEditorOpenKeepsTheKeyboardInTheGrid) {
+    grid.setSelectedIndex(2);
+    QWidget* editor = startEditing();
+    ASSERT_TRUE(editor->hasFocus());
+    marks_.disableControls();
+    marks_.next();
+    marks_.prior();
+    marks_.enableControls();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == &grid || grid.isAncestorOf(focus));
+    // Still in "№": F2 opens it, what is typed replaces its text, Down posts it.
+    QTest::keyClick(focus, Qt::Key_F2);
+    testsupport::typeText(QApplication::focusWidget(), QStringLiteral("8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dbValue(QStringLiteral("select p35 from mark where id_mark = 1")).toString(),
+              QStringLiteral("8"));
+}
+
 TEST_F(Grid, AFailedPostKeepsTheRowCurrentAndPassesTheErrorOn) {
     db::Connection other;
     other.setConnectionString(conn_.connectionString());
