@@ -155,12 +155,21 @@ void StatementRunner::runWaiting(const std::function<void()>& work, const WaitHo
     };
     QTimer tick;
     tick.setInterval(1000);
+    // The window system keeps the user's input queued, in order, until the wait is over, as it
+    // would for a busy thread; only a notice that offers to cancel needs its click meanwhile,
+    // and then the gate below holds the rest.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (!hook.show)
             return;
         shown = true;
         // Timers may fire a little early: the seconds are rounded, not cut.
-        hook.show(describe(static_cast<int>((clock.elapsed() + 500) / 1000)));
+        const WaitState state = describe(static_cast<int>((clock.elapsed() + 500) / 1000));
+        hook.show(state);
+        if (state.cancel && flags.testFlag(QEventLoop::ExcludeUserInputEvents)) {
+            flags = QEventLoop::AllEvents;
+            loop.exit();
+        }
     });
     {
         InputGate gate(hook.takesInput);
@@ -187,7 +196,7 @@ void StatementRunner::runWaiting(const std::function<void()>& work, const WaitHo
         tick.start();
         // A handler that quits every loop meanwhile must not leave the worker unanswered.
         while (!ended)
-            loop.exec();
+            loop.exec(flags);
         tick.stop();
         waiting_ = nullptr;
     }
