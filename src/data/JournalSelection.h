@@ -1,6 +1,7 @@
 // The group, semester, discipline and form of control chosen in the selection cascade.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -17,5 +18,10 @@ struct JournalSelection {
 
     bool operator==(const JournalSelection&) const = default;
 };
+
+// A key as the statements and procedures take it: nothing chosen is 0, which names no row.
+inline QString statementKey(const std::optional<qint32>& key) {
+    return QString::number(key.value_or(0));
+}
 
 } // namespace data

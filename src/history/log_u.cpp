@@ -75,55 +75,48 @@ void TADOUpdateHistoryExec::Attach(db::DataSet* dataSet, const QString& tableNam
                                    const QString& keyFieldName, bool logEdits, bool logDeletes) {
     Follow(dataSet, tableName, keyFieldName, logEdits, logDeletes);
     attached_ = true;
-    savedBeforePost_ = dataSet->beforePost;
-    savedAfterPost_ = dataSet->afterPost;
-    savedBeforeDelete_ = dataSet->beforeDelete;
-    savedAfterDelete_ = dataSet->afterDelete;
-    savedWhilePosting_ = dataSet->whilePosting;
-    savedWhileDeleting_ = dataSet->whileDeleting;
-    savedEditError_ = dataSet->onEditError;
-    savedPostError_ = dataSet->onPostError;
+    saved_ = db::WriteHandlers::of(*dataSet);
 
     if (logEdits) {
         dataSet->beforePost = [this](db::DataSet& ds) {
             reportChanges(ds);
-            if (savedBeforePost_)
-                savedBeforePost_(ds);
+            if (saved_.beforePost)
+                saved_.beforePost(ds);
         };
     }
     dataSet->whilePosting = [this](db::DataSet& ds) {
         runRecords();
-        if (savedWhilePosting_)
-            savedWhilePosting_(ds);
+        if (saved_.whilePosting)
+            saved_.whilePosting(ds);
     };
     dataSet->afterPost = [this](db::DataSet& ds) {
-        if (savedAfterPost_)
-            savedAfterPost_(ds);
+        if (saved_.afterPost)
+            saved_.afterPost(ds);
         dropRecords();
     };
     if (logDeletes) {
         dataSet->beforeDelete = [this](db::DataSet& ds) {
             reportDeletion(ds);
-            if (savedBeforeDelete_)
-                savedBeforeDelete_(ds);
+            if (saved_.beforeDelete)
+                saved_.beforeDelete(ds);
         };
     }
     dataSet->whileDeleting = [this](db::DataSet& ds) {
         runRecords();
-        if (savedWhileDeleting_)
-            savedWhileDeleting_(ds);
+        if (saved_.whileDeleting)
+            saved_.whileDeleting(ds);
     };
     dataSet->afterDelete = [this](db::DataSet& ds) {
-        if (savedAfterDelete_)
-            savedAfterDelete_(ds);
+        if (saved_.afterDelete)
+            saved_.afterDelete(ds);
     };
     dataSet->onEditError = [this](db::DataSet& ds, const db::DatabaseError& e,
                                   db::DataAction& action) {
-        onError(ds, e, action, savedEditError_);
+        onError(ds, e, action, saved_.onEditError);
     };
     dataSet->onPostError = [this](db::DataSet& ds, const db::DatabaseError& e,
                                   db::DataAction& action) {
-        onError(ds, e, action, savedPostError_);
+        onError(ds, e, action, saved_.onPostError);
     };
 }
 
@@ -133,14 +126,7 @@ void TADOUpdateHistoryExec::Detach() {
     if (ds == nullptr || !attached_)
         return;
     attached_ = false;
-    ds->beforePost = savedBeforePost_;
-    ds->afterPost = savedAfterPost_;
-    ds->beforeDelete = savedBeforeDelete_;
-    ds->afterDelete = savedAfterDelete_;
-    ds->whilePosting = savedWhilePosting_;
-    ds->whileDeleting = savedWhileDeleting_;
-    ds->onEditError = savedEditError_;
-    ds->onPostError = savedPostError_;
+    saved_.restoreTo(*ds);
 }
 
 QString TADOUpdateHistoryExec::changeMessage(const db::Field& field) const {

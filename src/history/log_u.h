@@ -3,6 +3,7 @@
 
 #include "db/DataSet.h"
 #include "db/Field.h"
+#include "db/WriteHandlers.h"
 
 #include <QPointer>
 #include <QString>
@@ -87,7 +88,5 @@ private:
     bool refusalSeen_ = false;
     bool attached_ = false;
 
-    db::DataSet::Notify savedBeforePost_, savedAfterPost_, savedBeforeDelete_, savedAfterDelete_;
-    db::DataSet::Notify savedWhilePosting_, savedWhileDeleting_;
-    db::DataSet::ErrorEvent savedEditError_, savedPostError_;
+    db::WriteHandlers saved_;
 };

@@ -14,13 +14,9 @@
 void TForm2::startSession() {
     if (DM_TAZ_2 == nullptr)
         return;
-    // Login and address are read for each record; the session calls no window code.
-    const QString* login = &UserLogin;
-    platform::IPWatch* watch = IdIPWatch1;
-    const QString computer = CompName;
+    // Login and address are read for each record: the address may change during the run.
     session_ = std::make_unique<session::JournalSession>(
-        *DM_TAZ_2, [login] { return *login; },
-        [watch, computer] { return computer + QLatin1Char('\\') + watch->addressNow(); });
+        *DM_TAZ_2, [this] { return UserLogin; }, [this] { return AuditComputer(); });
 }
 
 TADOUpdateHistoryExec* TForm2::Recorder() const {

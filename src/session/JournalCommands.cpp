@@ -16,11 +16,6 @@ QString keyText(const std::optional<qint32>& key) {
     return key ? QString::number(*key) : QString();
 }
 
-// A key as the journal's procedures take it: none is 0, which names nothing.
-QString procedureKey(const std::optional<qint32>& key) {
-    return QString::number(key.value_or(0));
-}
-
 } // namespace
 
 void JournalSession::readOtherMarks() {
@@ -34,11 +29,12 @@ void JournalSession::readOtherMarks() {
 
 void JournalSession::prepareJournal(int disciplineChosen) {
     const data::JournalSelection& chosen = dm_.selection();
-    dm_.ADOQ_Exec.setSql(
-        QStringLiteral("EXEC InsertInto_SORT_MARK_MAG ") + procedureKey(chosen.group) +
-        QStringLiteral(",") + procedureKey(chosen.semester) + QStringLiteral(",") +
-        procedureKey(chosen.discipline) + QStringLiteral(",") + procedureKey(chosen.formOfControl) +
-        QStringLiteral(",") + QString::number(disciplineChosen));
+    dm_.ADOQ_Exec.setSql(QStringLiteral("EXEC InsertInto_SORT_MARK_MAG ") +
+                         data::statementKey(chosen.group) + QStringLiteral(",") +
+                         data::statementKey(chosen.semester) + QStringLiteral(",") +
+                         data::statementKey(chosen.discipline) + QStringLiteral(",") +
+                         data::statementKey(chosen.formOfControl) + QStringLiteral(",") +
+                         QString::number(disciplineChosen));
     dm_.ADOQ_Exec.execSql();
 }
 
@@ -47,10 +43,10 @@ void JournalSession::openJournal(const QString& condition) {
     db::DataSet& journal = dm_.ADO_SP_Sort;
     journal.close();
     db::Parameters& p = journal.parameters();
-    p.find(QStringLiteral("@group"))->value = procedureKey(chosen.group);
-    p.find(QStringLiteral("@semester"))->value = procedureKey(chosen.semester);
-    p.find(QStringLiteral("@discipline"))->value = procedureKey(chosen.discipline);
-    p.find(QStringLiteral("@examination"))->value = procedureKey(chosen.formOfControl);
+    p.find(QStringLiteral("@group"))->value = data::statementKey(chosen.group);
+    p.find(QStringLiteral("@semester"))->value = data::statementKey(chosen.semester);
+    p.find(QStringLiteral("@discipline"))->value = data::statementKey(chosen.discipline);
+    p.find(QStringLiteral("@examination"))->value = data::statementKey(chosen.formOfControl);
     p.find(QStringLiteral("@id_teacher"))->value = 1;
     db::Parameter* doNotShow = p.find(QStringLiteral("@DoNotShow"));
     doNotShow->value = QStringLiteral("1=1");

@@ -21,15 +21,8 @@ JournalSession::JournalSession(TDM_TAZ_2& dataModule, std::function<QString()> l
     recorder_.Follow(&journal, QStringLiteral("mark_mag"), QStringLiteral("id_mark_mag"), true,
                      true);
 
-    savedBeforePost_ = journal.beforePost;
-    savedWhilePosting_ = journal.whilePosting;
-    savedAfterPost_ = journal.afterPost;
-    savedBeforeDelete_ = journal.beforeDelete;
-    savedWhileDeleting_ = journal.whileDeleting;
-    savedAfterDelete_ = journal.afterDelete;
+    saved_ = db::WriteHandlers::of(journal);
     savedAfterOpen_ = journal.afterOpen;
-    savedPostError_ = journal.onPostError;
-    savedEditError_ = journal.onEditError;
     journal.beforePost = [this](db::DataSet& ds) { beforePost(ds); };
     journal.whilePosting = [this](db::DataSet& ds) { whilePosting(ds); };
     journal.afterPost = [this](db::DataSet& ds) { afterPost(ds); };
@@ -45,15 +38,8 @@ JournalSession::JournalSession(TDM_TAZ_2& dataModule, std::function<QString()> l
 
 JournalSession::~JournalSession() {
     db::DataSet& journal = dm_.ADO_SP_Sort;
-    journal.beforePost = savedBeforePost_;
-    journal.whilePosting = savedWhilePosting_;
-    journal.afterPost = savedAfterPost_;
-    journal.beforeDelete = savedBeforeDelete_;
-    journal.whileDeleting = savedWhileDeleting_;
-    journal.afterDelete = savedAfterDelete_;
+    saved_.restoreTo(journal);
     journal.afterOpen = savedAfterOpen_;
-    journal.onPostError = savedPostError_;
-    journal.onEditError = savedEditError_;
 }
 
 void JournalSession::beforePost(db::DataSet& journal) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/DataSet.h"
+#include "db/WriteHandlers.h"
 #include "history/log_u.h"
 #include "session/AuditRecords.h"
 #include "session/EditHistory.h"
@@ -85,15 +86,16 @@ private:
     QString undoObstacle(const EditStep& step);
     QString semesterRowKey() const;
     QString groupRowKey() const;
+    // The discipline list of the rows the group and semester lists stand on: `selected` as
+    // the statement names its columns, `grouped` as it groups them.
+    void readDisciplineList(const QString& selected, const QString& grouped);
 
     TDM_TAZ_2& dm_;
     AuditRecords records_;
     TADOUpdateHistoryExec recorder_;
     EditHistory history_{QStringLiteral("id_mark_mag")};
-    db::DataSet::Notify savedBeforePost_, savedWhilePosting_, savedAfterPost_;
-    db::DataSet::Notify savedBeforeDelete_, savedWhileDeleting_, savedAfterDelete_;
+    db::WriteHandlers saved_;
     db::DataSet::Notify savedAfterOpen_;
-    db::DataSet::ErrorEvent savedPostError_, savedEditError_;
     // The group and semester whose student list is read and sorted; empty when it must be
     // read again.
     QString studentListKey_;

@@ -8,11 +8,6 @@ namespace session {
 
 namespace {
 
-// A key as the lists' statements take it: none is 0, which names nothing.
-QString listKey(const std::optional<qint32>& key) {
-    return QString::number(key.value_or(0));
-}
-
 // Closes a list, gives it its new statement and opens it.
 void requery(db::DataSet& ds, const QString& sql) {
     ds.close();
@@ -39,39 +34,38 @@ QString JournalSession::groupRowKey() const {
 }
 
 void JournalSession::readGroupSpeciality() {
-    requery(dm_.ADOQ_g_s,
-            QStringLiteral("Select * from g_s where id_group=") + listKey(dm_.selection().group));
+    requery(dm_.ADOQ_g_s, QStringLiteral("Select * from g_s where id_group=") +
+                              data::statementKey(dm_.selection().group));
 }
 
+void JournalSession::readDisciplineList(const QString& selected, const QString& grouped) {
+    requery(dm_.ADOQ_Discipline, QStringLiteral(" SELECT ") + selected +
+                                     QStringLiteral(" FROM gr_sem_disc_exam WHERE  id_semester=") +
+                                     semesterRowKey() + QStringLiteral(" and id_group=") +
+                                     groupRowKey() + QStringLiteral(" GROUP BY ") + grouped);
+}
+
+// Their spacing differs, as it always has: a server's traces and plan cache key on the text.
 void JournalSession::readDisciplines() {
-    requery(dm_.ADOQ_Discipline,
-            QStringLiteral(" SELECT id_group,  id_semester, p34, id_discipline FROM "
-                           "gr_sem_disc_exam WHERE  id_semester=") +
-                semesterRowKey() + QStringLiteral(" and id_group=") + groupRowKey() +
-                QStringLiteral(" GROUP BY id_group, id_semester, p34, id_discipline"));
+    readDisciplineList(QStringLiteral("id_group,  id_semester, p34, id_discipline"),
+                       QStringLiteral("id_group, id_semester, p34, id_discipline"));
 }
 
 void JournalSession::refreshDisciplines() {
-    requery(dm_.ADOQ_Discipline,
-            QStringLiteral(" SELECT id_group, id_semester, p34, id_discipline FROM "
-                           "gr_sem_disc_exam WHERE  id_semester=") +
-                semesterRowKey() + QStringLiteral(" and id_group=") + groupRowKey() +
-                QStringLiteral(" GROUP BY id_group, id_semester, p34, id_discipline"));
+    readDisciplineList(QStringLiteral("id_group, id_semester, p34, id_discipline"),
+                       QStringLiteral("id_group, id_semester, p34, id_discipline"));
 }
 
 void JournalSession::readDisciplinesWithForms() {
-    requery(dm_.ADOQ_Discipline,
-            QStringLiteral(" SELECT id_group,  id_examination, p30, id_semester, p34, "
-                           "id_discipline FROM gr_sem_disc_exam WHERE  id_semester=") +
-                semesterRowKey() + QStringLiteral(" and id_group=") + groupRowKey() +
-                QStringLiteral(" GROUP BY id_group, id_examination, p30, id_semester, p34, "
-                               "id_discipline"));
+    readDisciplineList(
+        QStringLiteral("id_group,  id_examination, p30, id_semester, p34, id_discipline"),
+        QStringLiteral("id_group, id_examination, p30, id_semester, p34, id_discipline"));
 }
 
 void JournalSession::readSemesters() {
     requery(dm_.ADOQ_g_sem, QStringLiteral("Select id_semester, p43, id_rate from g_sem where  "
                                            "id_group=") +
-                                listKey(dm_.selection().group) +
+                                data::statementKey(dm_.selection().group) +
                                 QStringLiteral(" GROUP BY id_semester, p43, id_rate"));
 }
 
@@ -79,8 +73,8 @@ void JournalSession::readSemesters() {
 // took about a third of the click's time on a large group.
 void JournalSession::readGroupStudents() {
     db::DataSet& students = dm_.ADOQ_s_fio;
-    const QString group = listKey(dm_.selection().group);
-    const QString key = group + u'/' + listKey(dm_.selection().semester);
+    const QString group = data::statementKey(dm_.selection().group);
+    const QString key = group + u'/' + data::statementKey(dm_.selection().semester);
     // Anyone who reopens the list (the codes window) loses its order, and it is read again.
     if (key == studentListKey_ && students.active() &&
         students.sortField() == QStringLiteral("s_fio"))
@@ -102,7 +96,7 @@ std::optional<QString> JournalSession::readStudyYear() {
     if (chosen.group && chosen.semester) {
         requery(dm_.ADOQ_Year,
                 QStringLiteral("Select top (1) g_r_y.* from g_r_y  where id_group=") +
-                    listKey(chosen.group) + QStringLiteral(" and id_rate=") +
+                    data::statementKey(chosen.group) + QStringLiteral(" and id_rate=") +
                     dm_.ADOQ_g_sem.fieldByName(QStringLiteral("id_rate"))->text());
         return speciality() + QStringLiteral(" [") +
                dm_.ADOQ_Year.fieldByName(QStringLiteral("p32"))->text() + QStringLiteral("]");
@@ -117,9 +111,10 @@ std::optional<QVariant> JournalSession::readFormsOfControl() {
     db::DataSet& forms = dm_.ADOQ_Vremennyi;
     requery(forms, QStringLiteral("select id_examination, p30 from gr_sem_disc_exam  where "
                                   "id_discipline=") +
-                       listKey(chosen.discipline) + QStringLiteral(" and id_semester=") +
-                       listKey(chosen.semester) + QStringLiteral(" and id_group=") +
-                       listKey(chosen.group) + QStringLiteral(" GROUP BY id_examination, p30"));
+                       data::statementKey(chosen.discipline) + QStringLiteral(" and id_semester=") +
+                       data::statementKey(chosen.semester) + QStringLiteral(" and id_group=") +
+                       data::statementKey(chosen.group) +
+                       QStringLiteral(" GROUP BY id_examination, p30"));
     if (!forms.active() || forms.recordCount() == 0)
         return std::nullopt;
     forms.first();
@@ -128,7 +123,7 @@ std::optional<QVariant> JournalSession::readFormsOfControl() {
 
 void JournalSession::readMarksOfForm() {
     requery(dm_.ADOQ_estimation, QStringLiteral("Select * from est2 where id_examination=") +
-                                     listKey(dm_.selection().formOfControl));
+                                     data::statementKey(dm_.selection().formOfControl));
 }
 
 } // namespace session
