@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -233,16 +234,51 @@ TEST_F(JournalSessionTest, TheHandInDateGoesToStatementRowsOnlyAsOneStepWithThei
     asOwner({QStringLiteral("UPDATE mark_mag SET id_f_est = 1 WHERE id_student IN (7, 9)"),
              QStringLiteral("UPDATE mark_mag SET id_f_est = 2 WHERE id_student = 8")});
     loadJournal();
+    // Every stored column of a row, to see that the date is all that changes.
+    const auto wholeRow = [this](int student) {
+        embedded::ServerAdmin admin(path);
+        const db::Result r = admin.exec(
+            QStringLiteral("SELECT * FROM mark_mag WHERE id_mark_mag = ?"), {rowOf(student)});
+        std::map<QString, QVariant> row;
+        for (size_t c = 0; c < r.columns.size(); ++c)
+            row[r.columns[c].name] = r.rows.at(0).at(c);
+        return row;
+    };
+    std::map<int, std::map<QString, QVariant>> before;
+    for (const int student : {7, 8, 9})
+        before[student] = wholeRow(student);
     const QDate day(2024, 1, 31);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     session->setHandInDate(day);
 
     for (const int student : {7, 8, 9}) {
-        const QVariant handedIn = stored(QStringLiteral("p36"), rowOf(student));
-        if (student == 8) {
-            EXPECT_TRUE(handedIn.isNull()) << "a row of another form keeps its date";
-        } else {
-            EXPECT_EQ(handedIn.toDateTime(), QDateTime(day, QTime(0, 0)))
-                << student << ": " << handedIn.toString().toStdString();
+        auto expected = before[student];
+        auto after = wholeRow(student);
+        // A row of another form keeps its date; a changed row carries the server's stamps of
+        // who changed it and when (it was last changed by the owner).
+        if (student != 8) {
+            expected[QStringLiteral("p36")] = QDateTime(day, QTime(0, 0));
+            const QDateTime changed = after[QStringLiteral("u_date")].toDateTime();
+            EXPECT_TRUE(changed >= started && changed <= QDateTime::currentDateTime())
+                << student << " u_date " << changed.toString().toStdString();
+            EXPECT_EQ(after[QStringLiteral("KEL_Update")].toDate(), changed.date());
+            for (const char* who : {"KEL_User", "oper"}) {
+                EXPECT_FALSE(after[QLatin1String(who)].toString().isEmpty()) << who;
+                EXPECT_NE(after[QLatin1String(who)], before[student][QLatin1String(who)]) << who;
+            }
+            for (const char* stamp : {"u_date", "KEL_Update", "KEL_User", "oper"})
+                expected[QLatin1String(stamp)] = after[QLatin1String(stamp)];
+        }
+        ASSERT_EQ(after.size(), expected.size());
+        for (const auto& [column, value] : expected) {
+            const QVariant& now = after.at(column);
+            const bool same = value.isNull() ? now.isNull()
+                              : value.typeId() == QMetaType::QDateTime
+                                  ? now.toDateTime() == value.toDateTime()
+                                  : now == value;
+            EXPECT_TRUE(same) << student << " " << column.toStdString() << ": "
+                              << now.toString().toStdString() << " instead of "
+                              << value.toString().toStdString();
         }
     }
     const auto records = log();
