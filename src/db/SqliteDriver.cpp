@@ -137,7 +137,8 @@ int SqliteDriver::run(const QString& sql, const std::vector<QVariant>& binds, in
         return executeRaw(rewrite(sql), binds, sink);
     } catch (const DatabaseError&) {
         if (timeout.expired())
-            throw DatabaseError(QStringLiteral("Query timeout expired"), QStringLiteral("HYT00"));
+            throw DatabaseError(QStringLiteral("Время ожидания запроса истекло"),
+                                QStringLiteral("HYT00"));
         throw;
     }
 }

@@ -75,7 +75,7 @@ void EmbeddedServer::guarded(int timeoutSeconds, const std::function<void(int)>&
                                "задерживать других пользователей. Изменение не сохранено.")
                     .arg(qMax(1, (writeLockMilliseconds_ + 999) / 1000)));
         if (bound.timeoutExpired())
-            throw db::DatabaseError(QStringLiteral("Query timeout expired"),
+            throw db::DatabaseError(QStringLiteral("Время ожидания запроса истекло"),
                                     QStringLiteral("HYT00"));
         const CallKind kind = signingIn_ ? CallKind::SignIn
                               : writing_ ? CallKind::Write

@@ -113,7 +113,7 @@ void EmbeddedServer::open(const db::ConnectionString& settings) {
     // SQLite would make an empty file; a server answers that there is no such database.
     const QString path = settings.embeddedPath();
     if (!QFileInfo(path).isFile())
-        throw db::DatabaseError(QStringLiteral("The database file '%1' does not exist.").arg(path));
+        throw db::DatabaseError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path));
     // WAL's shared memory does not reach across machines: a shared file would be corrupted.
     if (const auto share = networkFileSystemOf(path))
         throw db::DatabaseError(networkShareRefusal(path, *share));

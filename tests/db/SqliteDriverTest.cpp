@@ -245,7 +245,7 @@ TEST_F(SqliteDriverTest, LongStatementTimesOut) {
         driver.execute(endless, {}, 1);
         FAIL() << "no error";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Query timeout expired"));
+        EXPECT_EQ(e.message(), QStringLiteral("Время ожидания запроса истекло"));
     }
     // The connection is still usable afterwards.
     EXPECT_EQ(driver.execute(QStringLiteral("select 1")).rows.size(), 1u);

@@ -155,7 +155,7 @@ TEST_F(SignIn, TheConnectionItselfChecksLoginPasswordCatalogAndFile) {
                              "входа. Не удалось выполнить вход."));
     const QString missing = dir.path(QStringLiteral("none.sqlite"));
     c.setConnectionString(QStringLiteral("User ID=kel_check;Password=x;Data Source=") + missing);
-    EXPECT_TRUE(errorOf([&] { c.open(); }).contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(errorOf([&] { c.open(); }).contains(QStringLiteral("не найден")));
     EXPECT_FALSE(QFile::exists(missing));
 }
 
