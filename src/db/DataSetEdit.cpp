@@ -13,9 +13,8 @@ namespace db {
 
 namespace {
 
-const QString rowNotFound = QStringLiteral(
-    "Row cannot be located for updating. Some values may have been changed since it was last "
-    "read.");
+const QString rowNotFound = QStringLiteral("Строку не удалось найти для записи: после её чтения её "
+                                           "изменил или удалил другой пользователь.");
 
 } // namespace
 

@@ -120,8 +120,8 @@ TEST_F(Grid, AFailedPostKeepsTheRowCurrentAndPassesTheErrorOn) {
     QTest::keyClick(editor, Qt::Key_Down);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(testsupport::caughtErrors(),
-              QStringList{QStringLiteral("Row cannot be located for updating. Some values may "
-                                         "have been changed since it was last read.")});
+              QStringList{QStringLiteral("Строку не удалось найти для записи: после её чтения её "
+                                         "изменил или удалил другой пользователь.")});
     EXPECT_EQ(marks_.state(), db::DataSetState::Edit);
     EXPECT_EQ(grid.currentIndex().row(), 0);
     EXPECT_EQ(cursorStudent(), 12);

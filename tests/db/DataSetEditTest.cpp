@@ -90,8 +90,8 @@ TEST_P(DataSetEdit, AnotherClientsChangeMakesThePostFailAndKeepsBothRows) {
         marks_.post();
         FAIL() << "the post went through";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Row cannot be located for updating. Some values may "
-                                              "have been changed since it was last read."));
+        EXPECT_EQ(e.message(), QStringLiteral("Строку не удалось найти для записи: после её чтения "
+                                              "её изменил или удалил другой пользователь."));
     }
     // Fail leaves the row in edit with the user's value; the database keeps the other's.
     EXPECT_EQ(marks_.state(), DataSetState::Edit);

@@ -227,7 +227,7 @@ TEST_F(AuditLog, FirstRefusalShowsTheServersTextTheNextSaysWarningAndTheLogGoesO
     key(Qt::Key_Down);
     QApplication::processEvents(); // the error reaches the box from an event of its own
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Row cannot be located")))
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Строку не удалось найти для записи")))
         << boxes[0].text.toStdString();
     EXPECT_EQ(journal().state(), db::DataSetState::Edit) << "the user's value is kept";
     EXPECT_EQ(journal().fieldByName(QStringLiteral("p35"))->text(), QStringLiteral("1"));
@@ -323,7 +323,7 @@ TEST_F(AuditLog, BulkDateStoppedByARefusalLeavesNoNoticeAndAWorkingGrid) {
     EXPECT_EQ(stored(QStringLiteral("p36"), second).toDateTime(),
               QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     ASSERT_EQ(boxes.size(), 2u) << "the question, then the refusal";
-    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Row cannot be located")))
+    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Строку не удалось найти для записи")))
         << boxes[1].text.toStdString();
     EXPECT_FALSE(Form4) << "the notice is gone";
     EXPECT_FALSE(journal().controlsDisabled()) << "the grid repaints again";

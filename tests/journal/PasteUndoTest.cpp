@@ -111,7 +111,7 @@ protected:
         boxes.clear();
         typeRefusedNumber(3, "1", Qt::Key_Down);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Row cannot be located")))
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Строку не удалось найти для записи")))
             << boxes[0].text.toStdString();
         EXPECT_EQ(journal().state(), db::DataSetState::Edit) << "the user's value is kept";
         EXPECT_EQ(window->Recorder()->DataSet(), &journal()) << "the recorder records on";
@@ -268,7 +268,7 @@ TEST_F(PasteUndo, ARefusedRowStopsThePasteAndKeepsTheRowsBefore) {
                  .arg(fifth)});
     paste(0, QStringLiteral("estimation"), marks());
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Row cannot be located")))
+    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Строку не удалось найти для записи")))
         << boxes[1].text.toStdString();
     EXPECT_TRUE(boxes[1].text.endsWith(
         QStringLiteral("Вставка остановлена на строке 5: записано 4 значения из 24.")))
