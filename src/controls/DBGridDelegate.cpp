@@ -4,11 +4,13 @@
 #include "controls/DBGridEh.h"
 #include "controls/DateLineEdit.h"
 #include "controls/HandlerErrors.h"
+#include "controls/ListClosingKey.h"
 #include "db/DataSet.h"
 #include "platform/Cp1251Validator.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -80,8 +82,11 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         edit->setProperty(kKind, "text");
         editor = edit;
     }
-    if (auto* box = qobject_cast<QComboBox*>(editor); box && column->DropDownWidth > 0)
-        box->view()->setMinimumWidth(column->DropDownWidth);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        if (column->DropDownWidth > 0)
+            box->view()->setMinimumWidth(column->DropDownWidth);
+        ListClosingKey::watch(box);
+    }
     editor->setFont(column->Font().font);
     grid_->editorCreated(editor);
     TDBGridEh* grid = grid_;
@@ -162,6 +167,10 @@ bool DBGridDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor == nullptr)
         return QStyledItemDelegate::eventFilter(object, event);
+    if (auto* box = qobject_cast<QComboBox*>(editor);
+        box != nullptr && event->type() == QEvent::KeyPress &&
+        ListClosingKey::closedTheList(box, *static_cast<QKeyEvent*>(event)))
+        return true;
     ++handling_[object];
     bool taken = true; // an editor event whose handling failed goes no further
     runHandler(grid_, [&] { taken = grid_->editorEvent(editor, event); });

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using testsupport::JournalDb;
 
@@ -187,4 +188,33 @@ TEST_F(GridKeys, TabLeavesTheGridWhenItDoesNotTakeTabs) {
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// Keys typed ahead of a busy window are queued for the window, not for the list that F4 then
+// drops down; a list that is up takes them itself. Either way the Return that chooses from the
+// list is the list's alone: the cell does not move on as well.
+TEST_F(GridKeys, AReturnThatChoosesFromADroppedListStaysInTheCell) {
+    grid->setOptionsEh(grid->OptionsEh() | dghEnterAsTab);
+    teachers_.last();
+    const int lastTeacher = teachers_.fieldByName(QStringLiteral("id_teacher"))->asInteger();
+    for (const bool typedAhead : {true, false}) {
+        SCOPED_TRACE(typedAhead ? "typed ahead" : "typed into the list");
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        press(Qt::Key_F2);
+        press(Qt::Key_F4);
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr) << "the list dropped down";
+        QWindow* typedTo = typedAhead ? window.windowHandle() : list->windowHandle();
+        QTest::keyClick(typedTo, Qt::Key_End);
+        QTest::keyClick(typedTo, Qt::Key_Return);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+        EXPECT_EQ(grid->currentIndex().column(), 1) << "the cell did not move on";
+        press(Qt::Key_Down);
+        EXPECT_EQ(marks_.recNo(), 2);
+        EXPECT_EQ(dbValue(QStringLiteral("select id_teacher from mark where id_mark = 1")).toInt(),
+                  lastTeacher);
+        DB_STEP(conn_.execute(QStringLiteral("update mark set id_teacher = 1 where id_mark = 1")));
+        DB_STEP(marks_.refresh());
+    }
 }
