@@ -79,6 +79,8 @@ void Connection::cancelStatement() {
     cancelled_ = true;
     if (driver_)
         driver_->cancel();
+    else if (opening_ != nullptr)
+        opening_->cancel();
 }
 
 void Connection::perform(int timeoutSeconds, const std::function<void()>& work) {
@@ -146,13 +148,20 @@ void Connection::open() {
     driver_.reset();
     std::unique_ptr<Driver> d = factory_ ? factory_(settings_) : makeDefaultDriver(settings_);
     if (!d)
-        throw DatabaseError(QStringLiteral("No database driver for this connection string"));
+        throw DatabaseError(
+            QStringLiteral("Для этой строки подключения нет драйвера базы данных."));
     if (onStatement) {
         for (const QString& sql : sessionStatements_)
             onStatement(sql);
     }
     {
-        WaitPurpose purpose(*this, QStringLiteral("соединение с сервером"), false);
+        // A host that takes the connection and never answers may be given up on at once.
+        WaitPurpose purpose(*this, QStringLiteral("соединение с сервером"), true);
+        opening_ = d.get();
+        struct Opened {
+            Driver*& opening;
+            ~Opened() { opening = nullptr; }
+        } opened{opening_};
         perform(0, [&] {
             d->open(settings_);
             for (const QString& sql : sessionStatements_)

@@ -104,6 +104,7 @@ private:
     ConnectionString settings_;
     DriverFactory factory_;
     std::unique_ptr<Driver> driver_;
+    Driver* opening_ = nullptr; // the driver whose open runs now, for a cancel
     QStringList sessionStatements_;
     int transactionDepth_ = 0;
     bool givenUp_ = false;

@@ -51,8 +51,15 @@ private:
 
 void OdbcDriver::cancel() {
     std::lock_guard lock(runningMutex_);
-    if (running_ != nullptr)
+    if (running_ != nullptr) {
         SQLCancel(static_cast<SQLHSTMT>(running_));
+    } else if (loginFrom_) {
+        // ODBC cancels no login; cutting its link ends it at once. A connect that has not
+        // reached the host yet ends with the login time-out.
+        const odbc::LinkSocket link =
+            odbc::LinkSocket::appeared(*loginFrom_, odbc::LinkSocket::connectedTcp(), loginPort_);
+        loginCancelled_ = link.shutDown() || loginCancelled_;
+    }
 }
 
 QString instanceNotFoundMessage(const QString& dataSource) {
@@ -145,15 +152,31 @@ void OdbcDriver::openOdbc(const QString& odbcConnectionString, int port) {
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     const auto socketsBefore = odbc::LinkSocket::connectedTcp();
+    {
+        std::lock_guard lock(runningMutex_);
+        loginFrom_ = socketsBefore;
+        loginPort_ = port;
+        loginCancelled_ = false;
+    }
     const SQLRETURN rc = SQLDriverConnectW(
         connection, nullptr, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(text.utf16())),
         SQL_NTS, completed, static_cast<SQLSMALLINT>(std::size(completed)), &completedLength,
         SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
+    bool cancelled = false;
+    {
+        std::lock_guard lock(runningMutex_);
+        loginFrom_.reset();
+        cancelled = loginCancelled_;
+    }
+    if (!SQL_SUCCEEDED(rc) || cancelled) {
         DatabaseError error = odbc::diagnosticsError(SQL_HANDLE_DBC, connection);
+        if (SQL_SUCCEEDED(rc))
+            SQLDisconnect(connection);
         SQLFreeHandle(SQL_HANDLE_DBC, connection);
         connection_ = nullptr;
         close();
+        if (cancelled)
+            throw DatabaseError(QStringLiteral("Соединение с сервером прервано."));
         if (error.sqlState() == QLatin1String("08001") ||
             error.sqlState() == QLatin1String("HYT00"))
             throw DatabaseError(serverUnreachableMessage() + u'\n' + error.message(),

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace db {
 
@@ -78,9 +80,13 @@ private:
     void* connection_ = nullptr;
     QString dbmsName_;
     std::unique_ptr<odbc::ValueCodec> codec_;
-    // The statement handle that runs now, for a cancel from another thread.
+    // The statement handle that runs now, for a cancel from another thread; while a login
+    // runs, the sockets there were before it, so that a cancel can cut the one it opened.
     std::mutex runningMutex_;
     void* running_ = nullptr;
+    std::optional<std::vector<odbc::LinkSocket::Open>> loginFrom_;
+    int loginPort_ = 0;
+    bool loginCancelled_ = false;
     friend class RunningStatement;
 };
 

@@ -78,7 +78,10 @@ void SqliteDriver::open(const ConnectionString& settings) {
         executeRaw(QStringLiteral("PRAGMA foreign_keys = ON"));
         // A large ORDER BY (the journal's) sorts in memory instead of spilling to files.
         executeRaw(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        interruptible_ = handle();
+        {
+            std::lock_guard lock(interruptMutex_);
+            interruptible_ = handle();
+        }
         afterOpen(settings);
     } catch (...) {
         close();
@@ -87,7 +90,10 @@ void SqliteDriver::open(const ConnectionString& settings) {
 }
 
 void SqliteDriver::close() {
-    interruptible_ = nullptr;
+    {
+        std::lock_guard lock(interruptMutex_);
+        interruptible_ = nullptr;
+    }
     if (!db_.isValid())
         return;
     db_.close();
@@ -100,9 +106,9 @@ bool SqliteDriver::isOpen() const {
 }
 
 void SqliteDriver::cancel() {
-    // The handle stays valid here: a connection closes only once its statement has ended.
-    if (sqlite3* h = interruptible_.load())
-        sqlite3_interrupt(h);
+    std::lock_guard lock(interruptMutex_);
+    if (interruptible_ != nullptr)
+        sqlite3_interrupt(interruptible_);
 }
 
 sqlite3* SqliteDriver::handle() const {

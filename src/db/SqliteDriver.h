@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <atomic>
+#include <mutex>
 #include <optional>
 
 struct sqlite3;
@@ -71,7 +71,10 @@ private:
     QString connectionName_;
     QVariant lastInsertId_;
     // The native handle while open, for a cancel from another thread.
-    std::atomic<sqlite3*> interruptible_{nullptr};
+    // Taken by a cancel from another thread and by close, so that no interrupt reaches a
+    // handle being closed.
+    std::mutex interruptMutex_;
+    sqlite3* interruptible_ = nullptr;
 };
 
 } // namespace db

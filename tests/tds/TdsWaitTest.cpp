@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +103,44 @@ TEST_F(TdsWait, ALoadIsCancelledFromTheNoticeWithTheServersConsent) {
         << "the server was told to stop";
     EXPECT_EQ(connection_.query(QStringLiteral("select 1")).rows.size(), 1u);
     EXPECT_EQ(standIn_.eventsOf(QStringLiteral("login")).size(), 1) << "the same connection";
+}
+
+// A host that takes the connection and never answers the login: the notice offers to give up
+// at once, not only after the login time-out, and the next open reaches a server that answers.
+TEST_F(TdsWait, ALoginThatNeverAnswersIsGivenUpFromTheNotice) {
+    standIn_.setSilentLogin(true);
+    db::Connection fresh;
+    connect(fresh);
+    fresh.setWaitHook(app::waitNoticeHook());
+    QString said;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* n = qobject_cast<platform::WaitNotice*>(w);
+            if (said.isEmpty() && n != nullptr && n->cancelButton()->isVisible()) {
+                said = n->text()->text();
+                QTest::mouseClick(n->cancelButton(), Qt::LeftButton);
+            }
+        }
+    });
+    poll.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const auto e = errorOf([&] { fresh.open(); });
+    const qint64 took = clock.elapsed();
+    poll.stop();
+
+    EXPECT_EQ(said, QStringLiteral("Ожидание базы данных: соединение с сервером, 1 с"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(),
+              QStringLiteral("Запрос прерван по вашей команде: соединение с сервером."));
+    EXPECT_LT(took, 5000) << "the login time-out was waited for";
+    EXPECT_FALSE(fresh.connected());
+    EXPECT_EQ(standIn_.eventsOf(QStringLiteral("silent")).size(), 1);
+
+    standIn_.setSilentLogin(false);
+    standIn_.setRules({rule(QStringLiteral("^select"), oneRow())});
+    EXPECT_EQ(fresh.query(QStringLiteral("select 1")).rows.size(), 1u);
 }
 
 } // namespace
