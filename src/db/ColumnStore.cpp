@@ -85,10 +85,7 @@ void ColumnStore::reserve(size_t rows) {
 }
 
 void ColumnStore::pushRow() {
-    appendRow();
-    for (Column& c : columns_)
-        if (c.kind != Kind::Variant)
-            c.nulls.back() = false;
+    addRow(false);
 }
 
 void ColumnStore::shrinkToFit() {
@@ -286,6 +283,10 @@ void ColumnStore::setRow(size_t row, const std::vector<QVariant>& values) {
 }
 
 void ColumnStore::appendRow() {
+    addRow(true);
+}
+
+void ColumnStore::addRow(bool null) {
     ++rows_;
     for (Column& c : columns_) {
         switch (c.kind) {
@@ -306,7 +307,7 @@ void ColumnStore::appendRow() {
             break;
         }
         if (c.kind != Kind::Variant)
-            c.nulls.push_back(true);
+            c.nulls.push_back(null);
     }
 }
 

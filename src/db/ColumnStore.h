@@ -58,6 +58,7 @@ private:
     }
     void store(Column& c, size_t row, const QVariant& v);
     void toVariants(size_t column);
+    void addRow(bool null);
 
     std::vector<Column> columns_;
     size_t rows_ = 0;

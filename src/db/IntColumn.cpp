@@ -1,27 +1,11 @@
 // Whole numbers kept narrow until a value needs more bytes.
 #include "db/IntColumn.h"
 
-#include <limits>
 #include <type_traits>
 
 namespace db {
 
 namespace {
-
-template <typename T> bool fitsIn(qint64 value) {
-    return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
-}
-
-// The index of the narrowest of IntColumn's vectors that holds the value.
-size_t widthOf(qint64 value) {
-    if (fitsIn<qint8>(value))
-        return 0;
-    if (fitsIn<qint16>(value))
-        return 1;
-    if (fitsIn<qint32>(value))
-        return 2;
-    return 3;
-}
 
 template <typename To, typename From> std::vector<To> widened(const std::vector<From>& from) {
     std::vector<To> to;
@@ -32,10 +16,12 @@ template <typename To, typename From> std::vector<To> widened(const std::vector<
 
 } // namespace
 
-void IntColumn::widenFor(qint64 value) {
-    const size_t needed = widthOf(value);
-    if (needed <= values_.index())
-        return;
+void IntColumn::widenAndSet(size_t row, qint64 value) {
+    // The index of the narrowest of the vectors that holds the value.
+    const size_t needed = fits<qint8>(value)    ? 0
+                          : fits<qint16>(value) ? 1
+                          : fits<qint32>(value) ? 2
+                                                : 3;
     std::visit(
         [this, needed](const auto& values) {
             switch (needed) {
@@ -51,24 +37,10 @@ void IntColumn::widenFor(qint64 value) {
             }
         },
         values_);
-}
-
-void IntColumn::set(size_t row, qint64 value) {
-    widenFor(value);
     std::visit(
         [row, value](auto& values) {
             using T = typename std::decay_t<decltype(values)>::value_type;
             values[row] = static_cast<T>(value);
-        },
-        values_);
-}
-
-void IntColumn::push(qint64 value) {
-    widenFor(value);
-    std::visit(
-        [value](auto& values) {
-            using T = typename std::decay_t<decltype(values)>::value_type;
-            values.push_back(static_cast<T>(value));
         },
         values_);
 }
@@ -89,10 +61,6 @@ void IntColumn::erase(size_t row) {
 
 void IntColumn::shrinkToFit() {
     std::visit([](auto& values) { values.shrink_to_fit(); }, values_);
-}
-
-size_t IntColumn::size() const {
-    return std::visit([](const auto& values) { return values.size(); }, values_);
 }
 
 size_t IntColumn::capacity() const {

@@ -1,6 +1,7 @@
 // A column's texts, each distinct one kept once while they repeat enough.
 #include "db/TextColumn.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace db {
@@ -14,9 +15,9 @@ bool same(const QString& a, const QString& b) {
     return a.isNull() == b.isNull() && a == b;
 }
 
-} // namespace
-
-size_t TextColumn::Hash::operator()(const QString& text) const noexcept {
+// Qt's seeded hash of a text cost more than the rest of a pooled column's load; a column's texts
+// come from the program's own database, so a plain fast one does.
+size_t hashOf(const QString& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
     size_t left = static_cast<size_t>(text.size()) * sizeof(QChar);
     quint64 h = 0x9e3779b97f4a7c15ULL ^ left;
@@ -32,6 +33,8 @@ size_t TextColumn::Hash::operator()(const QString& text) const noexcept {
     return static_cast<size_t>(h ^ (h >> 32));
 }
 
+} // namespace
+
 qint64 TextColumn::codeOf(size_t row, const QString& text) {
     if (text.isNull())
         return 0;
@@ -41,13 +44,31 @@ qint64 TextColumn::codeOf(size_t row, const QString& text) {
         if (above != 0 && pool_[static_cast<size_t>(above - 1)] == text)
             return above;
     }
-    const auto found = codeOfText_.find(text);
-    if (found != codeOfText_.end())
-        return found->second;
-    pool_.push_back(text);
-    const auto code = static_cast<qint64>(pool_.size());
-    codeOfText_.emplace(text, code);
-    return code;
+    if (slots_.size() < 2 * (pool_.size() + 1))
+        growSlots();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
+        const quint32 code = slots_[slot];
+        if (code == 0) {
+            pool_.push_back(text);
+            slots_[slot] = static_cast<quint32>(pool_.size());
+            return static_cast<qint64>(pool_.size());
+        }
+        if (pool_[code - 1] == text)
+            return code;
+    }
+}
+
+void TextColumn::growSlots() {
+    std::vector<quint32> table(std::max<size_t>(16, 2 * slots_.size()));
+    const size_t mask = table.size() - 1;
+    for (size_t code = 1; code <= pool_.size(); ++code) {
+        size_t slot = hashOf(pool_[code - 1]) & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = static_cast<quint32>(code);
+    }
+    slots_ = std::move(table);
 }
 
 void TextColumn::set(size_t row, const QString& text) {
@@ -75,7 +96,7 @@ void TextColumn::unpool() {
     pooled_ = false;
     codes_ = IntColumn();
     std::vector<QString>().swap(pool_);
-    codeOfText_ = {};
+    std::vector<quint32>().swap(slots_);
 }
 
 void TextColumn::push() {

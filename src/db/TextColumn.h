@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -30,18 +29,15 @@ public:
     size_t size() const { return pooled_ ? codes_.size() : texts_.size(); }
 
 private:
-    // Qt's seeded hash of a text cost more than the rest of a pooled column's load; a column's
-    // texts come from the program's own database, so a plain fast hash does.
-    struct Hash {
-        size_t operator()(const QString& text) const noexcept;
-    };
     qint64 codeOf(size_t row, const QString& text);
+    void growSlots();
     void unpool();
 
     bool pooled_ = true;
     IntColumn codes_; // 0 a null text, else a place in pool_ plus one
     std::vector<QString> pool_;
-    std::unordered_map<QString, qint64, Hash> codeOfText_;
+    // The pool's codes by their text's hash, 0 a free slot; at most half of them taken.
+    std::vector<quint32> slots_;
     std::vector<QString> texts_; // once not pooled
 };
 
