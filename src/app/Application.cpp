@@ -6,10 +6,29 @@
 #include <QFont>
 #include <QLocale>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace app {
 
+namespace {
+
+// Before any thread starts: glibc gives each new thread an arena of its own, and the statements'
+// worker would then build a loaded journal's rows in one the window's thread never reuses, so
+// each keeps its own spare memory (about 80 bytes more a row of a loaded journal). The client runs
+// a handful of threads that rarely allocate at once; one arena costs them no measurable waiting.
+int& withOneMallocArena(int& argc) {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    return argc;
+}
+
+} // namespace
+
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv) {
+    : QApplication(withOneMallocArena(argc), argv) {
     // The client's texts (dates in statements and messages) follow the Russian locale,
     // whatever the machine's own locale is.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -85,17 +85,14 @@ void ColumnStore::reserve(size_t rows) {
 }
 
 void ColumnStore::pushRow() {
-    appendRow();
-    for (Column& c : columns_)
-        if (c.kind != Kind::Variant)
-            c.nulls.back() = false;
+    addRow(false);
 }
 
 void ColumnStore::shrinkToFit() {
     for (Column& c : columns_) {
-        c.ints.shrink_to_fit();
+        c.ints.shrinkToFit();
         c.doubles.shrink_to_fit();
-        c.texts.shrink_to_fit();
+        c.texts.shrinkToFit();
         c.variants.shrink_to_fit();
         c.nulls.shrink_to_fit();
     }
@@ -115,23 +112,23 @@ void ColumnStore::put(size_t row, size_t column, QVariant&& v, int type) {
     switch (col.kind) {
     case Kind::Int:
         if (type == QMetaType::Int) {
-            col.ints[row] = *static_cast<const int*>(data);
+            col.ints.set(row, *static_cast<const int*>(data));
             return;
         }
         if (type == QMetaType::LongLong) {
-            col.ints[row] = *static_cast<const qlonglong*>(data);
+            col.ints.set(row, *static_cast<const qlonglong*>(data));
             return;
         }
         break;
     case Kind::Bool:
         if (type == QMetaType::Bool) {
-            col.ints[row] = *static_cast<const bool*>(data) ? 1 : 0;
+            col.ints.set(row, *static_cast<const bool*>(data) ? 1 : 0);
             return;
         }
         break;
     case Kind::Date:
         if (type == QMetaType::QDate) {
-            col.ints[row] = static_cast<const QDate*>(data)->toJulianDay();
+            col.ints.set(row, static_cast<const QDate*>(data)->toJulianDay());
             return;
         }
         break;
@@ -145,14 +142,14 @@ void ColumnStore::put(size_t row, size_t column, QVariant&& v, int type) {
         if (type == QMetaType::QDateTime) {
             LocalDateTime local;
             if (LocalDateTime::fromDateTime(*static_cast<const QDateTime*>(data), local)) {
-                col.ints[row] = local.packed();
+                col.ints.set(row, local.packed());
                 return;
             }
         }
         break;
     case Kind::Text:
         if (type == QMetaType::QString) {
-            putText(col, row, *static_cast<const QString*>(data));
+            col.texts.set(row, *static_cast<const QString*>(data));
             return;
         }
         break;
@@ -174,25 +171,22 @@ void ColumnStore::store(Column& c, size_t row, const QVariant& v) {
     switch (c.kind) {
     case Kind::Int:
     case Kind::Bool:
-        c.ints[row] = null ? 0 : v.toLongLong();
+        c.ints.set(row, null ? 0 : v.toLongLong());
         break;
     case Kind::Date:
-        c.ints[row] = null ? 0 : v.toDate().toJulianDay();
+        c.ints.set(row, null ? 0 : v.toDate().toJulianDay());
         break;
     case Kind::Double:
         c.doubles[row] = null ? 0.0 : v.toDouble();
         break;
     case Kind::DateTime: {
         LocalDateTime local;
-        c.ints[row] =
-            !null && LocalDateTime::fromDateTime(v.toDateTime(), local) ? local.packed() : 0;
+        c.ints.set(row, !null && LocalDateTime::fromDateTime(v.toDateTime(), local) ? local.packed()
+                                                                                    : 0);
         break;
     }
     case Kind::Text:
-        if (null)
-            c.texts[row] = QString();
-        else
-            putText(c, row, *static_cast<const QString*>(v.constData()));
+        c.texts.set(row, null ? QString() : *static_cast<const QString*>(v.constData()));
         break;
     case Kind::Variant:
         break;
@@ -202,20 +196,9 @@ void ColumnStore::store(Column& c, size_t row, const QVariant& v) {
 void ColumnStore::putDateTime(size_t row, size_t column, const LocalDateTime& v) {
     Column& col = columns_[column];
     if (col.kind == Kind::DateTime)
-        col.ints[row] = v.packed();
+        col.ints.set(row, v.packed());
     else
         put(row, column, v.value(), QMetaType::QDateTime);
-}
-
-void ColumnStore::putText(Column& c, size_t row, const QString& s) {
-    // Journals repeat their texts down a column (the operator, the login): equal neighbours
-    // share one copy of the characters.
-    if (row > 0 && !c.nulls[row - 1] && c.texts[row - 1] == s)
-        c.texts[row] = c.texts[row - 1];
-    else if (row + 1 < rows_ && !c.nulls[row + 1] && c.texts[row + 1] == s)
-        c.texts[row] = c.texts[row + 1];
-    else
-        c.texts[row] = s;
 }
 
 QVariant ColumnStore::get(size_t row, size_t column) const {
@@ -226,21 +209,21 @@ QVariant ColumnStore::get(size_t row, size_t column) const {
         return {};
     switch (c.kind) {
     case Kind::Int: {
-        const qint64 n = c.ints[row];
+        const qint64 n = c.ints.at(row);
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return QVariant(static_cast<int>(n));
         return QVariant(n);
     }
     case Kind::Bool:
-        return QVariant(c.ints[row] != 0);
+        return QVariant(c.ints.at(row) != 0);
     case Kind::Date:
-        return QVariant(QDate::fromJulianDay(c.ints[row]));
+        return QVariant(QDate::fromJulianDay(c.ints.at(row)));
     case Kind::Double:
         return QVariant(c.doubles[row]);
     case Kind::DateTime:
-        return LocalDateTime::fromPacked(c.ints[row]).value();
+        return LocalDateTime::fromPacked(c.ints.at(row)).value();
     case Kind::Text:
-        return QVariant(c.texts[row]);
+        return QVariant(c.texts.at(row));
     case Kind::Variant:
         break;
     }
@@ -300,6 +283,10 @@ void ColumnStore::setRow(size_t row, const std::vector<QVariant>& values) {
 }
 
 void ColumnStore::appendRow() {
+    addRow(true);
+}
+
+void ColumnStore::addRow(bool null) {
     ++rows_;
     for (Column& c : columns_) {
         switch (c.kind) {
@@ -307,20 +294,20 @@ void ColumnStore::appendRow() {
         case Kind::Bool:
         case Kind::Date:
         case Kind::DateTime:
-            c.ints.push_back(0);
+            c.ints.push(0);
             break;
         case Kind::Double:
             c.doubles.push_back(0.0);
             break;
         case Kind::Text:
-            c.texts.emplace_back();
+            c.texts.push();
             break;
         case Kind::Variant:
             c.variants.emplace_back();
             break;
         }
         if (c.kind != Kind::Variant)
-            c.nulls.push_back(true);
+            c.nulls.push_back(null);
     }
 }
 
@@ -332,13 +319,13 @@ void ColumnStore::eraseRow(size_t row) {
         case Kind::Bool:
         case Kind::Date:
         case Kind::DateTime:
-            c.ints.erase(c.ints.begin() + at);
+            c.ints.erase(row);
             break;
         case Kind::Double:
             c.doubles.erase(c.doubles.begin() + at);
             break;
         case Kind::Text:
-            c.texts.erase(c.texts.begin() + at);
+            c.texts.erase(row);
             break;
         case Kind::Variant:
             c.variants.erase(c.variants.begin() + at);

@@ -1,9 +1,11 @@
 // Rows of a data set kept column by column: numbers, flags, dates and texts in place, anything
-// else as a variant, so a row costs a fraction of a variant per value. A text equal to the one
-// in the row above shares its characters.
+// else as a variant, so a row costs a fraction of a variant per value. Whole numbers, flags and
+// days take the fewest bytes their values need; texts that repeat down a column are kept once.
 #pragma once
 
+#include "db/IntColumn.h"
 #include "db/LocalDateTime.h"
+#include "db/TextColumn.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -42,9 +44,9 @@ private:
     enum class Kind : std::uint8_t { Int, Bool, Double, Date, DateTime, Text, Variant };
     struct Column {
         Kind kind = Kind::Int;
-        std::vector<qint64> ints; // Int, Bool, Date (Julian day), DateTime (LocalDateTime)
+        IntColumn ints; // Int, Bool, Date (Julian day), DateTime (LocalDateTime::packed)
         std::vector<double> doubles;
-        std::vector<QString> texts;
+        TextColumn texts;
         std::vector<QVariant> variants;
         std::vector<bool> nulls;
     };
@@ -55,8 +57,8 @@ private:
         return k == Kind::Int || k == Kind::Bool || k == Kind::Date || k == Kind::DateTime;
     }
     void store(Column& c, size_t row, const QVariant& v);
-    void putText(Column& c, size_t row, const QString& s);
     void toVariants(size_t column);
+    void addRow(bool null);
 
     std::vector<Column> columns_;
     size_t rows_ = 0;

@@ -331,3 +331,60 @@ TEST_P(DataSetEdit, DateTimeColumnsMatchTheirOldValues) {
     EXPECT_EQ(marks_.fieldByName(QStringLiteral("p36"))->value().toDateTime(),
               QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
 }
+
+// Whole numbers are kept in as few bytes as the values so far need: one past 32 bits after small
+// ones, read or typed, keeps its exact value on screen, in the post's check of the old row and
+// in what is written; nulls and flags stay as they were. The SQLite driver only: through ODBC an
+// INTEGER column of SQLite is a 32-bit SQL_INTEGER, as an int column of SQL Server is.
+using DataSetWholeNumbers = testsupport::MarksDb;
+TEST_F(DataSetWholeNumbers, PastThirtyTwoBitsAfterSmallOnesKeepTheirValues) {
+    const qlonglong wide = (qlonglong(1) << 40) + 3;
+    const qlonglong typed = -(qlonglong(1) << 40) - 5;
+    DB_STEP(conn_.execute(
+        QStringLiteral("INSERT INTO mark (id_mark, id_teacher, p35, p36, grade, done) VALUES "
+                       "(20, 1, 'a', '2024-03-05 14:30:00', 1, 0), (21, 2, 'a', NULL, 2, 1), "
+                       "(22, NULL, NULL, NULL, NULL, NULL), (23, 3, 'b', '2024-03-06 08:00:00', "
+                       "%1, 1)")
+            .arg(wide)));
+    marks_.setSql(QStringLiteral("select * from mark where id_mark >= 20 order by id_mark"));
+    DB_STEP(marks_.open());
+    const auto row = [this](int id) {
+        return dbValue(QStringLiteral("select quote(id_teacher) || '|' || quote(p35) || '|' || "
+                                      "quote(p36) || '|' || quote(grade) || '|' || quote(done) "
+                                      "from mark where id_mark = %1")
+                           .arg(id))
+            .toString();
+    };
+    const auto expectShown = [this](const QStringList& grades, const QStringList& done) {
+        EXPECT_EQ(column(marks_, "grade"), grades);
+        EXPECT_EQ(column(marks_, "done"), done);
+        marks_.setRecNo(3);
+        EXPECT_TRUE(marks_.fieldByName(QStringLiteral("grade"))->isNull());
+        EXPECT_TRUE(marks_.fieldByName(QStringLiteral("done"))->isNull());
+    };
+    const QString wideText = QString::number(wide);
+    const QString typedText = QString::number(typed);
+    expectShown({"1", "2", "", wideText}, {"False", "True", "", "True"});
+
+    // The post finds the row by its old values, the wide one included.
+    marks_.setRecNo(4);
+    marks_.edit();
+    marks_.fieldByName(QStringLiteral("p35"))->setValue(QStringLiteral("w"));
+    DB_STEP(marks_.post());
+    EXPECT_EQ(row(23), QStringLiteral("3|'w'|'2024-03-06 08:00:00'|%1|1").arg(wide));
+
+    marks_.setRecNo(1);
+    marks_.edit();
+    marks_.fieldByName(QStringLiteral("grade"))->setValue(typed);
+    marks_.fieldByName(QStringLiteral("done"))->setValue(true);
+    DB_STEP(marks_.post());
+    EXPECT_EQ(marks_.fieldByName(QStringLiteral("grade"))->value(), QVariant(typed));
+    EXPECT_EQ(row(20), QStringLiteral("1|'a'|'2024-03-05 14:30:00'|%1|1").arg(typed));
+    EXPECT_EQ(row(21), QStringLiteral("2|'a'|NULL|2|1"));
+    EXPECT_EQ(row(22), QStringLiteral("NULL|NULL|NULL|NULL|NULL"));
+    expectShown({typedText, "2", "", wideText}, {"True", "True", "", "True"});
+
+    marks_.close();
+    DB_STEP(marks_.open());
+    expectShown({typedText, "2", "", wideText}, {"True", "True", "", "True"});
+}
