@@ -212,8 +212,7 @@ TEST_F(GridKeys, AReturnThatChoosesFromADroppedListStaysInTheCell) {
         EXPECT_EQ(grid->currentIndex().column(), 1) << "the cell did not move on";
         press(Qt::Key_Down);
         EXPECT_EQ(marks_.recNo(), 2);
-        EXPECT_EQ(dbValue(QStringLiteral("select id_teacher from mark where id_mark = 1")).toInt(),
-                  lastTeacher);
+        EXPECT_EQ(storedMark(1), QStringLiteral("12|1|%1|x").arg(lastTeacher));
         DB_STEP(conn_.execute(QStringLiteral("update mark set id_teacher = 1 where id_mark = 1")));
         DB_STEP(marks_.refresh());
     }

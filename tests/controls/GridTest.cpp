@@ -74,6 +74,7 @@ TEST_F(Grid, EditingACellAndLeavingTheRowPostsTheEdit) {
 
 TEST_F(Grid, AGridDestroyedWithItsEditorOpenGoesQuietlyAndStoresNothing) {
     const QVariant stored = dbValue(QStringLiteral("select p35 from mark where id_mark = 1"));
+    const QString row = storedMark(1);
     auto* doomed = new TDBGridEh;
     doomed->addColumn(QStringLiteral("p35"), QStringLiteral("№"), 60);
     doomed->setDataSource(&markSource_);
@@ -85,7 +86,7 @@ TEST_F(Grid, AGridDestroyedWithItsEditorOpenGoesQuietlyAndStoresNothing) {
     testsupport::typeText(editor, QStringLiteral("9"));
     delete doomed;
     EXPECT_EQ(marks_.fieldByName(QStringLiteral("p35"))->value(), stored);
-    EXPECT_EQ(dbValue(QStringLiteral("select p35 from mark where id_mark = 1")), stored);
+    EXPECT_EQ(storedMark(1), row);
 }
 
 // A paste or a load redraws the grid under an open editor; the keyboard must stay in the grid,
@@ -105,8 +106,7 @@ TEST_F(Grid, ARedrawWithTheEditorOpenKeepsTheKeyboardInTheGrid) {
     QTest::keyClick(focus, Qt::Key_F2);
     testsupport::typeText(QApplication::focusWidget(), QStringLiteral("8"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(dbValue(QStringLiteral("select p35 from mark where id_mark = 1")).toString(),
-              QStringLiteral("8"));
+    EXPECT_EQ(storedMark(1), QStringLiteral("12|1|1|8"));
 }
 
 TEST_F(Grid, AFailedPostKeepsTheRowCurrentAndPassesTheErrorOn) {

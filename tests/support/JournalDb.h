@@ -83,6 +83,15 @@ protected:
         return r.rows.empty() ? QVariant() : r.rows.front().front();
     }
 
+    // Every stored column of a mark, joined by "|", a null as "-": to see what a write touched.
+    QString storedMark(int idMark) {
+        return dbValue(QStringLiteral("select id_student || '|' || ifnull(id_exam, '-') || '|' || "
+                                      "ifnull(id_teacher, '-') || '|' || ifnull(p35, '-') "
+                                      "from mark where id_mark = %1")
+                           .arg(idMark))
+            .toString();
+    }
+
     // Shows a widget offscreen as the active window with the focus.
     static void show(QWidget& w) {
         w.resize(600, 400);
