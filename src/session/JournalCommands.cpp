@@ -3,6 +3,7 @@
 #include "session/JournalSession.h"
 
 #include "data/Unit_2_1.h"
+#include "db/DatabaseWait.h"
 
 #include <QDateTime>
 
@@ -35,6 +36,9 @@ void JournalSession::prepareJournal(int disciplineChosen) {
                          data::statementKey(chosen.discipline) + QStringLiteral(",") +
                          data::statementKey(chosen.formOfControl) + QStringLiteral(",") +
                          QString::number(disciplineChosen));
+    // The server builds a large journal's rows for a while: the user may give up on it, and the
+    // procedure's rows go back with it.
+    db::WaitPurpose preparing(dm_.ADO_TAZ, QStringLiteral("подготовка журнала"), true);
     dm_.ADOQ_Exec.execSql();
 }
 
@@ -51,6 +55,7 @@ void JournalSession::openJournal(const QString& condition) {
     db::Parameter* doNotShow = p.find(QStringLiteral("@DoNotShow"));
     doNotShow->value = QStringLiteral("1=1");
     doNotShow->value = condition;
+    db::WaitPurpose load(dm_.ADO_TAZ, QStringLiteral("загрузка журнала"), true);
     journal.open();
 }
 

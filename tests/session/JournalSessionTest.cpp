@@ -2,6 +2,7 @@
 // their KEL_LOG records and the undo history they leave.
 #include "support/DataModuleCore.h"
 
+#include "db/DatabaseWait.h"
 #include "embedded/JournalColumns.h"
 #include "embedded/ServerAdmin.h"
 #include "session/JournalSession.h"
@@ -330,6 +331,37 @@ TEST_F(JournalSessionTest, TheJournalOpensForTheChosenKeysWithItsFilter) {
     EXPECT_EQ(journal().recordCount(), 3);
     for (journal().first(); !journal().eof(); journal().next())
         EXPECT_EQ(journal().fieldByName(QStringLiteral("id_discipline"))->asInteger(), 12);
+}
+
+// A journal whose rows the server builds for long may be given up from the wait notice at once;
+// the preparation's rows then go back whole.
+TEST_F(JournalSessionTest, AJournalsPreparationIsNamedAndCanBeGivenUpWhole) {
+    asOwner({QStringLiteral("DELETE FROM mark_mag WHERE id_student = 9"),
+             QStringLiteral("CREATE TRIGGER slow_prepare AFTER INSERT ON mark_mag BEGIN "
+                            "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 2000000000) SELECT i FROM n); END")});
+    journal().close();
+    std::vector<QString> waitedFor;
+    db::WaitHook hook;
+    hook.show = [&](const db::WaitState& state) {
+        waitedFor.push_back(state.what);
+        ASSERT_TRUE(state.cancel) << "offered at once, not only past the time-out";
+        state.cancel();
+    };
+    dm.ADO_TAZ.setWaitHook(hook);
+    QString refused;
+    try {
+        session->prepareJournal(1);
+    } catch (const db::DatabaseError& e) {
+        refused = e.message();
+    }
+    EXPECT_EQ(refused, QStringLiteral("Запрос прерван по вашей команде: подготовка журнала."));
+    EXPECT_EQ(waitedFor, std::vector<QString>{QStringLiteral("подготовка журнала")});
+    embedded::ServerAdmin admin(path);
+    EXPECT_TRUE(
+        admin.exec(QStringLiteral("SELECT 1 FROM mark_mag WHERE id_student = 9")).rows.empty())
+        << "the preparation's row went back with it";
+    dm.ADO_TAZ.setWaitHook({});
 }
 
 TEST_F(JournalSessionTest, StudentCodesListTheJournalsStudentsByNameAndAnEditedCodeIsStored) {
