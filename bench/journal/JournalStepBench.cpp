@@ -1,6 +1,7 @@
 // The journal window's discipline step as a person meets it: from the discipline's choice to
 // the journal's first screen painted, in a signed-in main window on the embedded server, for a
-// group of 10,000 and of 100,000 students; and what a loaded journal row costs the client.
+// group of 10,000 and of 100,000 students; what a loaded journal row costs the client; and, on
+// request, a group of a million.
 #include "SignedInWindow.h"
 #include "app/Application.h"
 #include "controls/KvDBGridEh.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -100,15 +103,9 @@ void JournalDisciplineStep(benchmark::State& state) {
 }
 BENCHMARK(JournalDisciplineStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+long statusKb(const char* key);
 long residentKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
+    return statusKb("VmRSS:");
 }
 
 // What the running client keeps for each row of a loaded journal of 100,000 rows: its
@@ -139,45 +136,87 @@ void printJournalMemory() {
                 (after - before) * 1024 / rows, values / size_t(rows));
 }
 
-// The longest the event loop goes without turning while the discipline's click loads a
-// journal of 100,000 rows: a 5 ms timer's longest interval between ticks, from a little
-// before the click until the grid has painted. Median of three loads.
+struct WatchedLoad {
+    double longestStallMs;
+    double loadMs;
+};
+
+// The longest the event loop goes without turning while `load` runs: a 5 ms timer's longest
+// interval between ticks, from a little before it until the grid has painted; and how long it
+// took.
+WatchedLoad watchedLoad(benchjournal::SignedInWindow& w, int students,
+                        const std::function<void()>& load) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0, loadNs = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    bool loaded = false;
+    tick.start();
+    last = clock.nsecsElapsed();
+    QTimer::singleShot(50, [&] {
+        const qint64 start = clock.nsecsElapsed();
+        load();
+        w.window().DBGridEh2->viewport()->update();
+        loadNs = clock.nsecsElapsed() - start;
+        loaded = true;
+    });
+    (void)QTest::qWaitFor([&] { return loaded; }, 3600000);
+    // The grid's paint and whatever the load left queued.
+    QTest::qWait(200);
+    tick.stop();
+    if (!loaded || w.journal().recordCount() < students)
+        throw std::runtime_error("the journal did not load every student");
+    return {double(longest) / 1e6, double(loadNs) / 1e6};
+}
+
+// The longest stall while the discipline's click loads a journal of 100,000 rows, median of
+// three loads.
 void printLongestStall() {
     benchjournal::SignedInWindow& w = windowOf(100000);
     TForm2& window = w.window();
     std::vector<double> stalls;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        bool loaded = false;
-        tick.start();
-        last = clock.nsecsElapsed();
-        QTimer::singleShot(50, [&] {
-            window.DBLookupComboBox5Click(window.DBLookupComboBox5);
-            window.DBGridEh2->viewport()->update();
-            loaded = true;
-        });
-        (void)QTest::qWaitFor([&] { return loaded; }, 600000);
-        // The grid's paint and whatever the load left queued.
-        QTest::qWait(200);
-        tick.stop();
-        if (!loaded || w.journal().recordCount() < 100000)
-            throw std::runtime_error("the journal did not load every student");
-        stalls.push_back(double(longest) / 1e6);
-    }
+    for (int run = 0; run < 3; ++run)
+        stalls.push_back(watchedLoad(w, 100000, [&window] {
+                             window.DBLookupComboBox5Click(window.DBLookupComboBox5);
+                         }).longestStallMs);
     std::sort(stalls.begin(), stalls.end());
     std::printf("journal load longest stall 100000 rows: %.0f ms (of three loads: %.0f to %.0f "
                 "ms)\n",
                 stalls[1], stalls.front(), stalls.back());
+}
+
+long statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+// A group of a million students, on request (--large-journal: its database takes minutes to
+// build): the discipline's first choice in a fresh window, its time, its longest stall, the
+// resident growth per row and the process's peak.
+void printLargeJournal() {
+    constexpr int students = 1000000;
+    benchjournal::SignedInWindow& w = windowOf(students);
+    const long before = statusKb("VmRSS:");
+    const WatchedLoad load = watchedLoad(
+        w, students, [&w] { benchjournal::SignedInWindow::choose(w.window().DBLookupComboBox5); });
+    const long after = statusKb("VmRSS:");
+    std::printf("journal 1000000 rows: first load %.1f s, longest stall %.0f ms, memory per row "
+                "%ld bytes, peak resident %ld MB\n",
+                load.loadMs / 1000, load.longestStallMs, (after - before) * 1024 / students,
+                statusKb("VmHWM:") / 1024);
 }
 
 } // namespace
@@ -185,6 +224,16 @@ void printLongestStall() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Ours, taken out before the benchmark library reads the rest.
+    bool largeJournal = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large-journal") == 0) {
+            largeJournal = true;
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            break;
+        }
+    }
     app::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
@@ -202,6 +251,13 @@ int main(int argc, char** argv) {
         printLongestStall();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "journal load stall not measured: %s\n", e.what());
+    }
+    if (largeJournal) {
+        try {
+            printLargeJournal();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "journal of a million rows not measured: %s\n", e.what());
+        }
     }
     current().reset();
     platform::resetApplicationState();

@@ -193,6 +193,30 @@ void ColumnStore::store(Column& c, size_t row, const QVariant& v) {
     }
 }
 
+bool ColumnStore::putInt(size_t row, size_t column, qint64 v) {
+    Column& col = columns_[column];
+    if (col.kind != Kind::Int)
+        return false;
+    col.ints.set(row, v);
+    return true;
+}
+
+bool ColumnStore::putText(size_t row, size_t column, const char* utf8, qsizetype bytes) {
+    Column& col = columns_[column];
+    if (col.kind != Kind::Text)
+        return false;
+    col.texts.setUtf8(row, utf8, bytes);
+    return true;
+}
+
+void ColumnStore::putNull(size_t row, size_t column) {
+    Column& col = columns_[column];
+    if (col.kind == Kind::Variant)
+        col.variants[row] = QVariant();
+    else
+        col.nulls[row] = true;
+}
+
 void ColumnStore::putDateTime(size_t row, size_t column, const LocalDateTime& v) {
     Column& col = columns_[column];
     if (col.kind == Kind::DateTime)

@@ -24,6 +24,11 @@ public:
     void put(size_t row, size_t column, QVariant&& v, int type);
     // A date-time as stored, placed in the zone when it is read back.
     void putDateTime(size_t row, size_t column, const LocalDateTime& v);
+    // A whole number, or a text as UTF-8, into a column of that kind; false, and nothing
+    // stored, for a column of another kind.
+    bool putInt(size_t row, size_t column, qint64 v);
+    bool putText(size_t row, size_t column, const char* utf8, qsizetype bytes);
+    void putNull(size_t row, size_t column);
     // Rows read one by one: room for about `rows` rows, then one row at a time for put(),
     // then the spare room given back.
     void reserve(size_t rows);

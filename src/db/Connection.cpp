@@ -38,6 +38,7 @@ public:
     }
     void row(std::vector<QVariant>& values) override { sink_.row(values); }
     bool takesStoredDateTimes() const override { return sink_.takesStoredDateTimes(); }
+    TypedRow* typedRow() override { return sink_.typedRow(); }
 
 private:
     RowSink& sink_;

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -282,7 +283,7 @@ void DataSet::Private::bindFields(const Result& result, bool reread) {
 // takes them when the read is complete. Values that a driver left in another type (a BIT read
 // as an integer, a date read as text) are converted and texts are cut to their field's size
 // on the way; values already right cost one type check.
-class DataSet::Private::Intake : public RowSink {
+class DataSet::Private::Intake : public RowSink, private TypedRow {
 public:
     Intake(Private& dataSet, bool reread)
         : ds_(dataSet)
@@ -325,45 +326,14 @@ public:
     }
 
     void row(std::vector<QVariant>& values) override {
-        const size_t r = read_.rowCount();
-        read_.pushRow();
-        ids_.push_back(nextRowId_++);
+        startRow();
         values.resize(width_);
-        for (size_t c = 0; c < width_; ++c) {
-            QVariant& v = values[c];
-            int t = v.typeId();
-            const Check& check = checks_[c];
-            if (t == storedDateTime_) {
-                const auto local = *static_cast<const LocalDateTime*>(v.constData());
-                if (check.expected == QMetaType::QDateTime) {
-                    read_.putDateTime(r, c, local);
-                    continue;
-                }
-                v = local.value();
-                t = v.typeId();
-            }
-            if (check.field && t != QMetaType::UnknownType) {
-                if (t == check.expected ||
-                    (check.expected == QMetaType::Int && t == QMetaType::LongLong)) {
-                    if (check.cut > 0 && t == QMetaType::QString) {
-                        const QString* s = static_cast<const QString*>(v.constData());
-                        if (s->size() > check.cut)
-                            v = QVariant(s->left(check.cut));
-                    }
-                } else if (!v.isNull()) {
-                    try {
-                        v = check.field->convert(v);
-                        t = v.typeId();
-                    } catch (const DatabaseError&) {
-                        // A value the type cannot hold stays as the database gave it.
-                    }
-                }
-            }
-            read_.put(r, c, std::move(v), t);
-        }
+        for (size_t c = 0; c < width_; ++c)
+            take(c, values[c]);
     }
 
     bool takesStoredDateTimes() const override { return true; }
+    TypedRow* typedRow() override { return this; }
 
     // The rows read become the data set's.
     void finish() {
@@ -385,6 +355,78 @@ private:
         int cut = 0;
         const Field* field = nullptr;
     };
+
+    void startRow() override {
+        row_ = read_.rowCount();
+        read_.pushRow();
+        ids_.push_back(nextRowId_++);
+    }
+    void putNull(size_t c) override { read_.putNull(row_, c); }
+    void putInt(size_t c, qint64 value) override {
+        const int expected = checks_[c].expected;
+        if ((expected == QMetaType::Int || expected == QMetaType::LongLong) &&
+            read_.putInt(row_, c, value))
+            return;
+        QVariant v = value >= std::numeric_limits<qint32>::min() &&
+                             value <= std::numeric_limits<qint32>::max()
+                         ? QVariant(static_cast<qint32>(value))
+                         : QVariant(value);
+        take(c, v);
+    }
+    void putText(size_t c, const char* utf8, qsizetype bytes) override {
+        // A UTF-8 text has no more characters than bytes: one within the field's size needs
+        // no cut.
+        const Check& check = checks_[c];
+        if (check.expected == QMetaType::QString && (check.cut <= 0 || bytes <= check.cut) &&
+            read_.putText(row_, c, utf8, bytes))
+            return;
+        QVariant v(QString::fromUtf8(utf8, bytes));
+        take(c, v);
+    }
+    void putDateTime(size_t c, const LocalDateTime& value) override {
+        if (checks_[c].expected == QMetaType::QDateTime) {
+            read_.putDateTime(row_, c, value);
+            return;
+        }
+        QVariant v = QVariant::fromValue(value);
+        take(c, v);
+    }
+    void putValue(size_t c, QVariant&& value) override { take(c, value); }
+
+    // One value of the current row, converted to its field's type as described above.
+    void take(size_t c, QVariant& v) {
+        const size_t r = row_;
+        int t = v.typeId();
+        const Check& check = checks_[c];
+        if (t == storedDateTime_) {
+            const auto local = *static_cast<const LocalDateTime*>(v.constData());
+            if (check.expected == QMetaType::QDateTime) {
+                read_.putDateTime(r, c, local);
+                return;
+            }
+            v = local.value();
+            t = v.typeId();
+        }
+        if (check.field && t != QMetaType::UnknownType) {
+            if (t == check.expected ||
+                (check.expected == QMetaType::Int && t == QMetaType::LongLong)) {
+                if (check.cut > 0 && t == QMetaType::QString) {
+                    const QString* s = static_cast<const QString*>(v.constData());
+                    if (s->size() > check.cut)
+                        v = QVariant(s->left(check.cut));
+                }
+            } else if (!v.isNull()) {
+                try {
+                    v = check.field->convert(v);
+                    t = v.typeId();
+                } catch (const DatabaseError&) {
+                    // A value the type cannot hold stays as the database gave it.
+                }
+            }
+        }
+        read_.put(r, c, std::move(v), t);
+    }
+
     Private& ds_;
     const int storedDateTime_ = qMetaTypeId<LocalDateTime>();
     bool reread_;
@@ -394,6 +436,7 @@ private:
     std::vector<Column> columns_;
     bool begun_ = false;
     size_t width_ = 0;
+    size_t row_ = 0;
     std::vector<Check> checks_;
     ColumnStore read_;
     std::vector<quint64> ids_;

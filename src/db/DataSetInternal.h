@@ -37,6 +37,7 @@ public:
     void row(std::vector<QVariant>& values) override;
     // Kept rows hold them only in typed columns, which need no inference.
     bool takesStoredDateTimes() const override { return out_.takesStoredDateTimes(); }
+    TypedRow* typedRow() override { return keeping_ ? nullptr : out_.typedRow(); }
     // Passes on what was kept, typed; call once the procedure has returned.
     void finish();
 

@@ -33,7 +33,8 @@ public:
     }
     void push(qint64 value) {
         std::visit([](auto& values) { values.emplace_back(); }, values_);
-        set(size() - 1, value);
+        if (value != 0)
+            set(size() - 1, value);
     }
     void resize(size_t rows);
     void reserve(size_t rows);

@@ -1,11 +1,30 @@
 // Where a driver puts a result's rows as it reads them, so that they need not be held twice.
 #pragma once
 
+#include "db/LocalDateTime.h"
 #include "db/Result.h"
 
 #include <vector>
 
 namespace db {
+
+// Takes a row's values one at a time in their own types, sparing a variant for each: a row is
+// startRow() and then one put for each column, in order. Each put stands for the value row()
+// would have been given: putInt for a whole number (an int when it fits, else a qlonglong),
+// putText for a text as UTF-8, putDateTime for a stored date-time (only to a sink that takes
+// them), putValue for anything else.
+class TypedRow {
+public:
+    virtual void startRow() = 0;
+    virtual void putNull(size_t column) = 0;
+    virtual void putInt(size_t column, qint64 value) = 0;
+    virtual void putText(size_t column, const char* utf8, qsizetype bytes) = 0;
+    virtual void putDateTime(size_t column, const LocalDateTime& value) = 0;
+    virtual void putValue(size_t column, QVariant&& value) = 0;
+
+protected:
+    ~TypedRow() = default;
+};
 
 class RowSink {
 public:
@@ -18,6 +37,9 @@ public:
     // True when the sink places date-times in the zone itself: a driver may then pass a
     // DateTime column's values as LocalDateTime.
     virtual bool takesStoredDateTimes() const { return false; }
+    // Where the rows may go value by value instead of through row(); asked after begin(),
+    // null when only row() takes them. A driver may use either for any row.
+    virtual TypedRow* typedRow() { return nullptr; }
 
     // Hands over a result already read, row by row, releasing each row as it goes.
     void take(Result&& result) {

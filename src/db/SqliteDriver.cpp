@@ -232,8 +232,15 @@ int SqliteDriver::runStatement(const QString& sql, const std::vector<QVariant>& 
         waiting.clear();
     };
     const bool storedDateTimes = sink.takesStoredDateTimes();
+    TypedRow* typed = nullptr;
     std::vector<QVariant> values(n);
     while (statement.next()) {
+        if (typed != nullptr) {
+            typed->startRow();
+            for (size_t i = 0; i < n; ++i)
+                statement.put(int(i), readAs[i], storedDateTimes, *typed);
+            continue;
+        }
         values.resize(n);
         for (size_t i = 0; i < n; ++i)
             values[i] = statement.value(int(i), readAs[i], storedDateTimes);
@@ -250,6 +257,7 @@ int SqliteDriver::runStatement(const QString& sql, const std::vector<QVariant>& 
                 continue;
             }
             start();
+            typed = sink.typedRow();
         }
         sink.row(values);
     }

@@ -196,6 +196,59 @@ void SqliteStatement::run() {
     }
 }
 
+void SqliteStatement::put(int column, FieldType type, bool storedDateTimes, TypedRow& to) const {
+    // One call into the statement for the value; reading it is then free of the connection's
+    // lock, which the statement's own thread holds alone while it steps.
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
+    const int stored = sqlite3_value_type(v);
+    const auto c = static_cast<size_t>(column);
+    if (stored == SQLITE_NULL) {
+        to.putNull(c);
+        return;
+    }
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Unknown:
+        if (stored == SQLITE_INTEGER) {
+            to.putInt(c, sqlite3_value_int64(v));
+            return;
+        }
+        break;
+    case FieldType::Boolean:
+        if (stored == SQLITE_INTEGER) {
+            to.putValue(c, QVariant(sqlite3_value_int64(v) != 0));
+            return;
+        }
+        break;
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+        if (stored == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (text != nullptr) {
+                to.putText(c, text, sqlite3_value_bytes(v));
+                return;
+            }
+        }
+        break;
+    case FieldType::DateTime:
+        if (stored == SQLITE_TEXT && storedDateTimes) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            LocalDateTime local;
+            if (text != nullptr &&
+                sqlite::canonicalLocalDateTimeFromUtf8(text, sqlite3_value_bytes(v), local)) {
+                to.putDateTime(c, local);
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    to.putValue(c, value(column, type, storedDateTimes));
+}
+
 QVariant SqliteStatement::value(int column, FieldType type, bool storedDateTimes) const {
     const int stored = sqlite3_column_type(stmt_, column);
     if (stored == SQLITE_NULL)

@@ -4,6 +4,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Result.h"
+#include "db/RowSink.h"
 
 #include <QString>
 #include <QVariant>
@@ -49,6 +50,8 @@ public:
     // The current row's value in `column`, converted to `type` (see sqlite::fromStored). With
     // `storedDateTimes`, a DateTime column's canonical texts come as LocalDateTime.
     QVariant value(int column, FieldType type, bool storedDateTimes = false) const;
+    // The same value handed to `to` in its own type where one of its puts takes it.
+    void put(int column, FieldType type, bool storedDateTimes, TypedRow& to) const;
     // Runs a statement without rows to its end.
     void run();
 

@@ -17,9 +17,9 @@ bool same(const QString& a, const QString& b) {
 
 // Qt's seeded hash of a text cost more than the rest of a pooled column's load; a column's texts
 // come from the program's own database, so a plain fast one does.
-size_t hashOf(const QString& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
-    size_t left = static_cast<size_t>(text.size()) * sizeof(QChar);
+size_t hashOf(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t left = size;
     quint64 h = 0x9e3779b97f4a7c15ULL ^ left;
     quint64 word = 0;
     for (; left >= sizeof word; left -= sizeof word, bytes += sizeof word) {
@@ -31,6 +31,10 @@ size_t hashOf(const QString& text) {
     std::memcpy(&word, bytes, left);
     h = (h ^ word) * 0x94d049bb133111ebULL;
     return static_cast<size_t>(h ^ (h >> 32));
+}
+
+size_t hashOf(const QString& text) {
+    return hashOf(text.constData(), static_cast<size_t>(text.size()) * sizeof(QChar));
 }
 
 } // namespace
@@ -71,12 +75,60 @@ void TextColumn::growSlots() {
     slots_ = std::move(table);
 }
 
+void TextColumn::setCode(size_t row, qint64 code) {
+    codes_.set(row, code);
+    if (pool_.size() > SmallPool && pool_.size() * 4 > codes_.size())
+        unpool();
+}
+
+void TextColumn::setUtf8(size_t row, const char* utf8, qsizetype bytes) {
+    if (!pooled_) {
+        set(row, QString::fromUtf8(utf8, bytes));
+        return;
+    }
+    if (utf8Slots_.size() < 2 * (utf8Texts_.size() + 1))
+        growUtf8Slots();
+    const size_t mask = utf8Slots_.size() - 1;
+    const QByteArrayView key(utf8, bytes);
+    size_t slot = hashOf(utf8, static_cast<size_t>(bytes)) & mask;
+    for (; utf8Slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const Utf8Text& known = utf8Texts_[utf8Slots_[slot] - 1];
+        if (known.bytes == key) {
+            codes_.set(row, known.code);
+            return;
+        }
+    }
+    // Bytes not met before; different bytes may still make a text the pool has (a malformed
+    // sequence reads as its replacement character).
+    const qint64 code = codeOf(row, QString::fromUtf8(utf8, bytes));
+    utf8Texts_.push_back({QByteArray(utf8, bytes), static_cast<quint32>(code)});
+    utf8Slots_[slot] = static_cast<quint32>(utf8Texts_.size());
+    setCode(row, code);
+}
+
+void TextColumn::growUtf8Slots() {
+    std::vector<quint32> table(std::max<size_t>(16, 2 * utf8Slots_.size()));
+    const size_t mask = table.size() - 1;
+    for (size_t i = 0; i < utf8Texts_.size(); ++i) {
+        const QByteArray& bytes = utf8Texts_[i].bytes;
+        size_t slot = hashOf(bytes.constData(), static_cast<size_t>(bytes.size())) & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = static_cast<quint32>(i + 1);
+    }
+    utf8Slots_ = std::move(table);
+}
+
+void TextColumn::dropUtf8() {
+    std::vector<Utf8Text>().swap(utf8Texts_);
+    std::vector<quint32>().swap(utf8Slots_);
+}
+
 void TextColumn::set(size_t row, const QString& text) {
     if (pooled_) {
-        codes_.set(row, codeOf(row, text));
-        if (pool_.size() <= SmallPool || pool_.size() * 4 <= codes_.size())
+        setCode(row, codeOf(row, text));
+        if (pooled_)
             return;
-        unpool();
     }
     // Journals repeat their texts down a column: equal neighbours share one copy.
     if (row > 0 && same(texts_[row - 1], text))
@@ -97,6 +149,7 @@ void TextColumn::unpool() {
     codes_ = IntColumn();
     std::vector<QString>().swap(pool_);
     std::vector<quint32>().swap(slots_);
+    dropUtf8();
 }
 
 void TextColumn::push() {
@@ -128,6 +181,7 @@ void TextColumn::erase(size_t row) {
 }
 
 void TextColumn::shrinkToFit() {
+    dropUtf8();
     codes_.shrinkToFit();
     pool_.shrink_to_fit();
     texts_.shrink_to_fit();

@@ -6,6 +6,7 @@
 
 #include "db/IntColumn.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -21,6 +22,9 @@ public:
         return code == 0 ? QString() : pool_[static_cast<size_t>(code - 1)];
     }
     void set(size_t row, const QString& text);
+    // A text as UTF-8 bytes: while the column is pooled, bytes met before find their text
+    // with no conversion.
+    void setUtf8(size_t row, const char* utf8, qsizetype bytes);
     void push(); // a null text
     void resize(size_t rows);
     void reserve(size_t rows);
@@ -30,7 +34,10 @@ public:
 
 private:
     qint64 codeOf(size_t row, const QString& text);
+    void setCode(size_t row, qint64 code);
     void growSlots();
+    void growUtf8Slots();
+    void dropUtf8();
     void unpool();
 
     bool pooled_ = true;
@@ -39,6 +46,14 @@ private:
     // The pool's codes by their text's hash, 0 a free slot; at most half of them taken.
     std::vector<quint32> slots_;
     std::vector<QString> texts_; // once not pooled
+    // The codes of the UTF-8 texts read so far, by their bytes' hash as slots_ holds them; kept
+    // while rows are read and given back with the spare room.
+    struct Utf8Text {
+        QByteArray bytes;
+        quint32 code;
+    };
+    std::vector<Utf8Text> utf8Texts_;
+    std::vector<quint32> utf8Slots_;
 };
 
 } // namespace db

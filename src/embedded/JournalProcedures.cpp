@@ -57,6 +57,7 @@ public:
     void row(std::vector<QVariant>& values) override { out_.row(values); }
     // Placing date-times in the zone is most of what converting a journal row costs.
     bool takesStoredDateTimes() const override { return out_.takesStoredDateTimes(); }
+    db::TypedRow* typedRow() override { return out_.typedRow(); }
 
 private:
     db::RowSink& out_;

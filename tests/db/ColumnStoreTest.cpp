@@ -1,6 +1,7 @@
 // A column store keeps whole numbers, flags and days in the fewest bytes their values need and
-// each repeated text once: whatever arrives after narrow values, as a load puts it or as an edit
-// sets it, reads back exactly, nulls stay null, and rows erased or appended keep the rest.
+// each repeated text once: whatever arrives after narrow values, as a load puts it (a variant or a
+// value in its own type) or as an edit sets it, reads back exactly, nulls stay null, and rows
+// erased or appended keep the rest.
 #include "db/ColumnStore.h"
 
 #include "support/ZoneScope.h"
@@ -95,18 +96,45 @@ void expectRows(const ColumnStore& store, const std::vector<QVariant>& expected,
     }
 }
 
+// How a load or an edit hands a value over.
+enum class Way { Put, Typed, Set };
+
+// A value as a driver reading SQLite hands it over without a variant; false for one it does not.
+bool putTyped(ColumnStore& store, size_t row, const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        store.putNull(row, 0);
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return store.putInt(row, 0, v.toLongLong());
+    case QMetaType::QString: {
+        const QString* text = static_cast<const QString*>(v.constData());
+        if (text->isNull())
+            return false; // a database's text is never a null one
+        const QByteArray utf8 = text->toUtf8();
+        return store.putText(row, 0, utf8.constData(), utf8.size());
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TEST(ColumnStore, ValuesReadBackExactlyWhateverArrivesAfterNarrowOnes) {
     for (const char* zone : {"UTC", "Europe/Moscow"}) {
         testsupport::ZoneScope inZone(zone);
         for (const Case& c : cases()) {
-            for (const bool edited : {false, true}) {
-                const std::string what =
-                    std::string(c.name) + (edited ? ", set" : ", put") + " in " + zone;
+            for (const Way way : {Way::Put, Way::Typed, Way::Set}) {
+                const std::string what = std::string(c.name) +
+                                         (way == Way::Set     ? ", set"
+                                          : way == Way::Typed ? ", put typed"
+                                                              : ", put") +
+                                         " in " + zone;
                 const size_t n = c.values.size();
                 ColumnStore store;
-                if (edited) {
+                if (way == Way::Set) {
                     // Loaded narrow, then each row edited.
                     store.reset({c.type}, n);
                     for (size_t row = 0; row < n; ++row)
@@ -120,7 +148,8 @@ TEST(ColumnStore, ValuesReadBackExactlyWhateverArrivesAfterNarrowOnes) {
                     for (size_t row = 0; row < n; ++row) {
                         store.pushRow();
                         const QVariant& v = c.values[row];
-                        store.put(row, 0, QVariant(v), v.isValid() ? v.typeId() : 0);
+                        if (way != Way::Typed || !putTyped(store, row, v))
+                            store.put(row, 0, QVariant(v), v.isValid() ? v.typeId() : 0);
                     }
                     store.shrinkToFit();
                 }
