@@ -254,6 +254,14 @@ QVariant ColumnStore::get(size_t row, size_t column) const {
     return {};
 }
 
+bool ColumnStore::integerAt(size_t row, size_t column, qint64& out) const {
+    const Column& c = columns_[column];
+    if ((c.kind != Kind::Int && c.kind != Kind::Bool) || c.nulls[row])
+        return false;
+    out = c.kind == Kind::Bool ? qint64(c.ints.at(row) != 0) : c.ints.at(row);
+    return true;
+}
+
 void ColumnStore::toVariants(size_t column) {
     std::vector<QVariant> values(rows_);
     for (size_t r = 0; r < rows_; ++r)

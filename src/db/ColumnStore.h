@@ -38,6 +38,9 @@ public:
     size_t rowCount() const { return rows_; }
 
     QVariant get(size_t row, size_t column) const;
+    // A whole number or flag read without a variant; false for a null or any other value,
+    // which `get` reads.
+    bool integerAt(size_t row, size_t column, qint64& out) const;
     // A value of another kind than the column holds turns the column into variants.
     void set(size_t row, size_t column, const QVariant& v);
     std::vector<QVariant> row(size_t row) const;

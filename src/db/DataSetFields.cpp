@@ -64,27 +64,46 @@ int DataSet::Private::lookupRowOf(const QString& keyFields, const QString& resul
         }
     }
     if (!index) {
-        lookups_.push_back(LookupIndex{keyFields, resultField, 0, false, -1, {}});
+        lookups_.push_back(LookupIndex{keyFields, resultField, 0, false, -1, nullptr});
         index = &lookups_.back();
     }
     if (!index->built || index->builtAt != changeCount_) {
-        index->keys.clear();
         const Field* keyField = q->findField(keyFields);
         const Field* result = q->findField(resultField);
         index->resultFieldIndex = result ? result->index() : -1;
-        if (keyField && result) {
-            index->keys.reserve(static_cast<int>(view_.size()));
-            // Inserted back to front, so the first visible row with a key wins.
-            for (auto it = view_.rbegin(); it != view_.rend(); ++it) {
-                if (*it != insertRow_)
-                    index->keys.insert(valueOf(*keyField, *it, -1), *it);
-            }
+        index->keys.reset();
+        // A student's name and record book share the index on the student's key.
+        for (const LookupIndex& li : lookups_) {
+            if (li.keyFields == keyFields && li.built && li.builtAt == changeCount_ && li.keys)
+                index->keys = li.keys;
+        }
+        if (!index->keys) {
+            index->keys = std::make_shared<KeyIndex>();
+            if (keyField && result)
+                fillLookupIndex(*index->keys, *keyField);
         }
         index->builtAt = changeCount_;
         index->built = true;
     }
     *resultFieldIndex = index->resultFieldIndex;
-    return index->resultFieldIndex < 0 ? -1 : index->keys.find(key);
+    return index->resultFieldIndex < 0 ? -1 : index->keys->find(key);
+}
+
+void DataSet::Private::fillLookupIndex(KeyIndex& keys, const Field& keyField) const {
+    keys.reserve(static_cast<int>(view_.size()));
+    const int column = keyField.isData() ? dataIndex(keyField) : -1;
+    // Inserted back to front, so the first visible row with a key wins.
+    for (auto it = view_.rbegin(); it != view_.rend(); ++it) {
+        qint64 key = 0;
+        if (*it == insertRow_)
+            continue;
+        // A million students' keys read as variants kept the window unpainted.
+        if (column >= 0 && *it != editRow_ &&
+            store_.integerAt(static_cast<size_t>(*it), static_cast<size_t>(column), key))
+            keys.insertInteger(key, *it);
+        else
+            keys.insert(valueOf(keyField, *it, -1), *it);
+    }
 }
 
 QVariant DataSet::Private::lookupResult(const QString& keyFields, const QString& resultField,

@@ -9,16 +9,18 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace db {
 
-// This data set as a lookup source: one index per (key field, result field), rebuilt when the
-// rows change.
+// This data set as a lookup source: one entry per (key field, result field), rebuilt when the
+// rows change; entries on the same key field share their index.
 struct LookupIndex {
     QString keyFields, resultField;
     quint64 builtAt = 0;
     bool built = false;
     int resultFieldIndex = -1;
-    KeyIndex keys; // key -> rows_ index
+    std::shared_ptr<KeyIndex> keys; // key -> rows_ index
 };
 
 struct DataSet::Private {
@@ -58,6 +60,7 @@ struct DataSet::Private {
                           const QVariant& key) const;
     int lookupRowOf(const QString& keyFields, const QString& resultField, const QVariant& key,
                     int* resultFieldIndex) const;
+    void fillLookupIndex(KeyIndex& keys, const Field& keyField) const;
     QVariant keyOfLookupField(const Field& f, int rowIndex) const;
 
     // Editing

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -108,31 +109,88 @@ int compareValues(const QVariant& a, const QVariant& b) {
 }
 
 void KeyIndex::clear() {
-    ints_.clear();
+    std::vector<IntEntry>().swap(ints_);
+    std::vector<int>().swap(dense_);
+    intsReady_ = true;
     texts_.clear();
 }
 
 void KeyIndex::reserve(int n) {
-    ints_.reserve(n);
+    if (n > 0)
+        ints_.reserve(static_cast<size_t>(n));
 }
 
 void KeyIndex::insert(const QVariant& key, int row) {
     if (isNullValue(key))
         return;
     qint64 i = 0;
-    if (integerKey(key, i))
-        ints_.insert(i, row);
-    else
+    if (!integerKey(key, i)) {
         texts_.insert(textKey(key), row);
+        return;
+    }
+    insertInteger(i, row);
+}
+
+void KeyIndex::insertInteger(qint64 i, int row) {
+    if (intsReady_ && !dense_.empty()) {
+        // Keys already in the table go back to the list, to be placed again with this one.
+        for (size_t k = 0; k < dense_.size(); ++k) {
+            if (dense_[k] >= 0)
+                ints_.push_back(IntEntry{denseFrom_ + static_cast<qint64>(k), dense_[k], 0});
+        }
+        std::vector<int>().swap(dense_);
+        for (size_t n = 0; n < ints_.size(); ++n)
+            ints_[n].order = static_cast<int>(n);
+    }
+    intsReady_ = false;
+    ints_.push_back(IntEntry{i, row, static_cast<int>(ints_.size())});
+}
+
+void KeyIndex::prepareInts() const {
+    if (intsReady_)
+        return;
+    intsReady_ = true;
+    if (ints_.empty())
+        return;
+    const auto [least, most] =
+        std::minmax_element(ints_.begin(), ints_.end(),
+                            [](const IntEntry& a, const IntEntry& b) { return a.key < b.key; });
+    // The span, as unsigned: the keys may lie further apart than a signed number holds.
+    const quint64 span = static_cast<quint64>(most->key) - static_cast<quint64>(least->key);
+    if (span < 4 * static_cast<quint64>(ints_.size()) + 64) {
+        denseFrom_ = least->key;
+        dense_.assign(static_cast<size_t>(span) + 1, -1);
+        for (const IntEntry& e : ints_)
+            dense_[static_cast<size_t>(static_cast<quint64>(e.key) -
+                                       static_cast<quint64>(denseFrom_))] = e.row;
+        std::vector<IntEntry>().swap(ints_);
+        return;
+    }
+    std::sort(ints_.begin(), ints_.end(), [](const IntEntry& a, const IntEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    // Only the last inserted of equal keys is ever found.
+    auto last = std::unique(ints_.rbegin(), ints_.rend(),
+                            [](const IntEntry& a, const IntEntry& b) { return a.key == b.key; });
+    ints_.erase(ints_.begin(), last.base());
+    for (size_t n = 0; n < ints_.size(); ++n)
+        ints_[n].order = static_cast<int>(n);
 }
 
 int KeyIndex::find(const QVariant& key) const {
     if (isNullValue(key))
         return -1;
     qint64 i = 0;
-    if (integerKey(key, i))
-        return ints_.value(i, -1);
-    return texts_.value(textKey(key), -1);
+    if (!integerKey(key, i))
+        return texts_.value(textKey(key), -1);
+    prepareInts();
+    if (!dense_.empty()) {
+        const quint64 at = static_cast<quint64>(i) - static_cast<quint64>(denseFrom_);
+        return at < dense_.size() ? dense_[static_cast<size_t>(at)] : -1;
+    }
+    const auto it = std::lower_bound(ints_.begin(), ints_.end(), i,
+                                     [](const IntEntry& e, qint64 k) { return e.key < k; });
+    return it != ints_.end() && it->key == i ? it->row : -1;
 }
 
 } // namespace db

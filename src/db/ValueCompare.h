@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace db {
 
 inline bool isNullValue(const QVariant& v) {
@@ -27,12 +29,27 @@ public:
     void clear();
     void reserve(int n);
     void insert(const QVariant& key, int row);
+    void insertInteger(qint64 key, int row);
     int find(const QVariant& key) const; // -1 when absent
     // Folds a value into the form the index keys on: whole numbers as integers, the rest as text.
     static bool integerKey(const QVariant& v, qint64& out);
 
 private:
-    QHash<qint64, int> ints_;
+    // Whole-number keys, made searchable on the first search after an insert: a lookup list of
+    // a million students took half a second to hash (a cache miss a key), which the window spent
+    // unpainted. Keys close together (a table's own numbers) go into a table by their distance
+    // from the least; others are sorted.
+    struct IntEntry {
+        qint64 key;
+        int row;
+        int order; // of insertion: among equal keys the last inserted wins
+    };
+    void prepareInts() const;
+
+    mutable std::vector<IntEntry> ints_;
+    mutable bool intsReady_ = true;
+    mutable qint64 denseFrom_ = 0;
+    mutable std::vector<int> dense_; // rows by key - denseFrom_, -1 for none
     QHash<QString, int> texts_;
 };
 

@@ -2,10 +2,10 @@
 // checks work through the data set's filter; the full scan counts in one pass.
 #include "gridevents/Kv_DBGrd_Evns.h"
 
+#include "gridevents/DuplicateKeys.h"
+
 #include "db/DataSet.h"
 #include "db/DataSource.h"
-
-#include <QHash>
 
 namespace {
 
@@ -118,43 +118,12 @@ bool TKvDBGridEvents::ScanDuplicates() {
     if (keys == 0)
         return true;
 
-    // One pass: each record's key values (as the key filter compares them) and how many
-    // records share them. A record is a duplicate when its combination occurs twice.
-    struct Seen {
-        QString keyString;
-        QString combination;
-    };
-    std::vector<Seen> records;
-    const int recordCount = qMax(0, ds->recordCount());
-    records.reserve(size_t(recordCount));
-    // Room for every record up front: growing a table of 100,000 keys rehashes them often.
-    QHash<QString, int> counts;
-    counts.reserve(recordCount);
-    for (ds->first(); !ds->eof(); ds->next()) {
-        Seen s;
-        for (int i = 0; i < keys; ++i) {
-            const db::Field& f = *KeyFieldList[i];
-            const QString text = f.text();
-            s.keyString += text;
-            // The filter compares texts without regard to case.
-            s.combination += isText(f) ? text.toCaseFolded() : text;
-            s.combination += QChar(0x1F);
-        }
-        ++counts[s.combination];
-        records.push_back(std::move(s));
-    }
-    QSet<QString> added;
-    added.reserve(recordCount / 2);
-    for (const Seen& s : records) {
-        if (counts.value(s.combination) > 1) {
-            const QString folded = s.keyString.toCaseFolded();
-            // The list was emptied above, so the set mirrors it (lookups ignore case).
-            if (!added.contains(folded)) {
-                added.insert(folded);
-                duplicates_.append(s.keyString);
-            }
-        }
-    }
+    std::vector<const db::Field*> fields;
+    for (int i = 0; i < keys; ++i)
+        fields.push_back(KeyFieldList[i]);
+    // Leaves a pending change, as going through the records would.
+    ds->first();
+    duplicates_ = gridevents::duplicatedKeys(*ds, fields);
     if (ds->recordCount() > 0)
         ds->setRecNo(1);
     return true;

@@ -76,6 +76,35 @@ TEST_P(DataSetRead, LookupShowsTheNameCutToSizeAndStoresTheKey) {
     EXPECT_EQ(teacher->text(), QStringLiteral("Новиков"));
 }
 
+// Two lookups on one key share its index; each follows the lookup rows once they change.
+TEST_P(DataSetRead, LookupsOnOneKeyFollowTheLookupRowsBoth) {
+    addMarkFields();
+    FieldDef number;
+    number.name = QStringLiteral("teacher_no");
+    number.kind = FieldKind::Lookup;
+    number.type = FieldType::Integer;
+    number.lookupDataSet = &teachers_;
+    number.lookupKeyFields = QStringLiteral("id_teacher");
+    number.lookupResultField = QStringLiteral("id_teacher");
+    number.keyFields = QStringLiteral("id_teacher");
+    marks_.addFieldDef(number);
+    DB_STEP(teachers_.open());
+    DB_STEP(marks_.open());
+    EXPECT_EQ(text("teacher"), QStringLiteral("Петров П"));
+
+    // Teacher 1 goes: the rows after it move up.
+    conn_.execute(QStringLiteral("delete from teacher where id_teacher = 1"));
+    DB_STEP(teachers_.refresh());
+    EXPECT_EQ(text("teacher_no"), QStringLiteral("2"));
+    EXPECT_EQ(text("teacher"), QStringLiteral("Петров П"));
+    marks_.next(); // teacher 1
+    EXPECT_EQ(text("teacher_no"), QString());
+    EXPECT_EQ(text("teacher"), QString());
+    marks_.next(); // teacher 3
+    EXPECT_EQ(text("teacher_no"), QStringLiteral("3"));
+    EXPECT_EQ(text("teacher"), QStringLiteral("Сидоров "));
+}
+
 TEST_P(DataSetRead, NavigationRecordNumbersAndCalculatedRowNumbers) {
     addMarkFields();
     DB_STEP(teachers_.open());

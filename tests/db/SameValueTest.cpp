@@ -6,6 +6,11 @@
 
 #include <QDateTime>
 
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 QVariant nullOf(QMetaType::Type type) {
@@ -43,6 +48,54 @@ TEST(SameValue, DecidesWhatCountsAsAChange) {
     for (const auto& c : cases) {
         EXPECT_EQ(db::sameValue(c.a, c.b), c.same) << c.name;
         EXPECT_EQ(db::sameValue(c.b, c.a), c.same) << c.name << " (swapped)";
+    }
+}
+
+// The index a lookup and a re-read find rows by: keys close together (a table's own numbers) and
+// keys far apart, the extremes, a key inserted again (the last row wins), and keys inserted after
+// a search.
+TEST(KeyIndex, FindsEveryKeyItHoldsAndNoOther) {
+    const struct {
+        const char* name;
+        qint64 step;
+    } spreads[] = {{"close together", 1}, {"sharing their low bits", qint64(1) << 32}};
+    for (const auto& spread : spreads) {
+        SCOPED_TRACE(spread.name);
+        std::map<qint64, int> held;
+        db::KeyIndex index;
+        const auto add = [&](qint64 key, int row) {
+            index.insert(QVariant(key), row);
+            held[key] = row;
+        };
+        for (int i = 0; i < 5000; ++i)
+            add(qint64(i) * spread.step, i);
+        add(qint64(7) * spread.step, 42); // again: this row wins
+        index.insert(QVariant(), 43);     // a null is never a key
+        index.insert(QStringLiteral("Иванов"), 44);
+        for (const auto& [key, row] : held)
+            ASSERT_EQ(index.find(QVariant(key)), row) << key;
+
+        // After a search: a key held, a new one and one far beyond the rest.
+        add(qint64(9) * spread.step, 45);
+        add(qint64(7) * spread.step, 49);
+        add(-spread.step, 46);
+        add(std::numeric_limits<qint64>::min(), 47);
+        add(std::numeric_limits<qint64>::max(), 48);
+        for (const auto& [key, row] : held)
+            ASSERT_EQ(index.find(QVariant(key)), row) << key;
+
+        EXPECT_EQ(index.find(QVariant(double(qint64(3) * spread.step))), 3) << "a whole double";
+        EXPECT_EQ(index.find(QVariant(int(0))), 0) << "an int finds a 64-bit key";
+        EXPECT_EQ(index.find(QVariant(qint64(5000) * spread.step)), -1);
+        EXPECT_EQ(index.find(QVariant(-2 * spread.step)), -1);
+        EXPECT_EQ(index.find(QVariant()), -1);
+        EXPECT_EQ(index.find(QStringLiteral("Иванов")), 44);
+        EXPECT_EQ(index.find(QStringLiteral("иванов")), -1);
+
+        index.clear();
+        EXPECT_EQ(index.find(QVariant(0)), -1);
+        index.insert(QVariant(0), 1);
+        EXPECT_EQ(index.find(QVariant(qint64(0))), 1);
     }
 }
 

@@ -137,3 +137,36 @@ TEST_F(Duplicates, OnePassScanAgreesWithTheFilterCheckOnTextKeysToo) {
     EXPECT_FALSE(scanned.isEmpty());
     EXPECT_EQ(scanned, byFilter());
 }
+
+// Texts that read as numbers stay texts to the key filter: "012" is not "12", while case still
+// does not count; a filtered data set is scanned as it stands.
+TEST_F(Duplicates, TextKeysThatLookLikeNumbersCompareAsTexts) {
+    addMarks({{1, 1, 1},
+              {2, 1, 1},
+              {3, 1, 1},
+              {4, 1, 1},
+              {5, 1, 1},
+              {6, 1, 1},
+              {7, 1, 1},
+              {8, 1, 1},
+              {9, 1, 1}});
+    const char* texts[] = {"12", "012", "12", "-3", "-03", "-03", "Аб", "аБ", "x"};
+    for (int i = 0; i < 9; ++i)
+        conn_.execute(QStringLiteral("update mark set p35 = '%1' where id_student = %2")
+                          .arg(QString::fromUtf8(texts[i]))
+                          .arg(i + 1));
+    kv.KeyFieldList.Clear();
+    kv.KeyFieldList.Add(marks_.fieldByName(QStringLiteral("id_exam")));
+    kv.KeyFieldList.Add(marks_.fieldByName(QStringLiteral("p35")));
+    kv.setActive(true);
+    const QStringList all{QStringLiteral("112"), QStringLiteral("1-03"), QStringLiteral("1Аб")};
+    EXPECT_EQ(kv.DuplicateList(), all);
+    EXPECT_EQ(kv.DuplicateList(), byFilter());
+
+    kv.setActive(false);
+    DB_STEP(marks_.open());
+    marks_.setFilter(QStringLiteral("id_student > 2"));
+    marks_.setFiltered(true);
+    kv.setActive(true);
+    EXPECT_EQ(kv.DuplicateList(), (QStringList{QStringLiteral("1-03"), QStringLiteral("1Аб")}));
+}
