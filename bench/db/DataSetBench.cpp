@@ -1,5 +1,6 @@
 // Speed and memory of data sets on a journal-shaped SQLite table: opening with lookups and
 // a calculated field against a bare forward-only fetch, lookup text, key-filter counts, a post.
+#include "../ProcessStatus.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/SqliteDriver.h"
@@ -383,14 +384,7 @@ double cpuSeconds() {
 }
 
 long residentKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').front().toLong();
-    }
-    return 0;
+    return bench::processStatusKb(key);
 }
 
 // Starts a new peak of the resident set (Linux: "5" to clear_refs).

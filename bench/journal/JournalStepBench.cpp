@@ -2,6 +2,7 @@
 // the journal's first screen painted, in a signed-in main window on the embedded server, for a
 // group of 10,000 and of 100,000 students; what a loaded journal row costs the client; and, on
 // request, a group of a million.
+#include "../ProcessStatus.h"
 #include "SignedInWindow.h"
 #include "app/Application.h"
 #include "controls/KvDBGridEh.h"
@@ -103,9 +104,8 @@ void JournalDisciplineStep(benchmark::State& state) {
 }
 BENCHMARK(JournalDisciplineStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-long statusKb(const char* key);
 long residentKb() {
-    return statusKb("VmRSS:");
+    return bench::processStatusKb("VmRSS:");
 }
 
 // What the running client keeps for each row of a loaded journal of 100,000 rows: its
@@ -192,31 +192,20 @@ void printLongestStall() {
                 stalls[1], stalls.front(), stalls.back());
 }
 
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
 // A group of a million students, on request (--large-journal: its database takes minutes to
 // build): the discipline's first choice in a fresh window, its time, its longest stall, the
 // resident growth per row and the process's peak.
 void printLargeJournal() {
     constexpr int students = 1000000;
     benchjournal::SignedInWindow& w = windowOf(students);
-    const long before = statusKb("VmRSS:");
+    const long before = bench::processStatusKb("VmRSS:");
     const WatchedLoad load = watchedLoad(
         w, students, [&w] { benchjournal::SignedInWindow::choose(w.window().DBLookupComboBox5); });
-    const long after = statusKb("VmRSS:");
+    const long after = bench::processStatusKb("VmRSS:");
     std::printf("journal 1000000 rows: first load %.1f s, longest stall %.0f ms, memory per row "
                 "%ld bytes, peak resident %ld MB\n",
                 load.loadMs / 1000, load.longestStallMs, (after - before) * 1024 / students,
-                statusKb("VmHWM:") / 1024);
+                bench::processStatusKb("VmHWM:") / 1024);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // erased or appended keep the rest.
 #include "db/ColumnStore.h"
 
+#include "support/ShownValue.h"
 #include "support/ZoneScope.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 using namespace db;
 
 namespace {
-
-std::string shown(const QVariant& v) {
-    return std::string(v.metaType().name() ? v.metaType().name() : "null") + " " +
-           v.toString().toStdString();
-}
 
 struct Case {
     const char* name;
@@ -84,12 +80,14 @@ void expectRows(const ColumnStore& store, const std::vector<QVariant>& expected,
         const QVariant got = store.get(row, 0);
         const QVariant& want = expected[row];
         if (!want.isValid()) {
-            EXPECT_FALSE(got.isValid()) << what << " row " << row << ": " << shown(got);
+            EXPECT_FALSE(got.isValid())
+                << what << " row " << row << ": " << testsupport::shownValue(got);
             continue;
         }
-        EXPECT_EQ(got.typeId(), want.typeId()) << what << " row " << row << ": " << shown(got);
-        EXPECT_EQ(got, want) << what << " row " << row << ": got " << shown(got) << ", put "
-                             << shown(want);
+        EXPECT_EQ(got.typeId(), want.typeId())
+            << what << " row " << row << ": " << testsupport::shownValue(got);
+        EXPECT_EQ(got, want) << what << " row " << row << ": got " << testsupport::shownValue(got)
+                             << ", put " << testsupport::shownValue(want);
         if (want.typeId() == QMetaType::QString) {
             EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << what << " row " << row;
         }

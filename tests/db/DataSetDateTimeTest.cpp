@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "db/SqliteDriver.h"
 
+#include "support/ShownValue.h"
 #include "support/TempDir.h"
 #include "support/ZoneScope.h"
 
@@ -21,14 +22,6 @@ using namespace db;
 namespace {
 
 using testsupport::ZoneScope;
-
-std::string shown(const QVariant& v) {
-    return std::string(v.metaType().name() ? v.metaType().name() : "null") + " " +
-           v.toString().toStdString() +
-           (v.typeId() == QMetaType::QDateTime
-                ? " spec " + std::to_string(int(v.toDateTime().timeSpec()))
-                : "");
-}
 
 } // namespace
 
@@ -92,8 +85,9 @@ TEST(DataSetDateTimes, ReadAsTheDriversGeneralConversionReadsThem) {
             const QVariant got = ds.fieldByName(QStringLiteral("v"))->value();
             const QVariant& expected = general.rows[size_t(row)][0];
             EXPECT_EQ(got.typeId(), expected.typeId()) << c.name << " row " << row;
-            EXPECT_EQ(got, expected) << c.name << " row " << row << ": got " << shown(got)
-                                     << ", the driver reads " << shown(expected);
+            EXPECT_EQ(got, expected)
+                << c.name << " row " << row << ": got " << testsupport::shownValue(got)
+                << ", the driver reads " << testsupport::shownValue(expected);
             if (expected.typeId() == QMetaType::QDateTime) {
                 EXPECT_EQ(got.toDateTime().timeSpec(), Qt::LocalTime) << c.name;
             }

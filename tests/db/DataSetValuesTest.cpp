@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "db/SqliteDriver.h"
 
+#include "support/ShownValue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@
 using namespace db;
 
 namespace {
-
-std::string shown(const QVariant& v) {
-    return std::string(v.metaType().name() ? v.metaType().name() : "null") + " " +
-           v.toString().toStdString();
-}
 
 struct Case {
     const char* name;
@@ -112,9 +108,10 @@ TEST(DataSetValues, ReadAsTheDriversGeneralConversionReadsThemCutToTheFieldsSize
                               id->value() == general.rows[row][0];
             if (!same)
                 ++wrong;
-            EXPECT_TRUE(same) << c.name << " row " << row << ": got " << shown(got)
-                              << ", the driver reads " << shown(expected) << " (id "
-                              << shown(id->value()) << ")";
+            EXPECT_TRUE(same) << c.name << " row " << row << ": got "
+                              << testsupport::shownValue(got) << ", the driver reads "
+                              << testsupport::shownValue(expected) << " (id "
+                              << testsupport::shownValue(id->value()) << ")";
             // An empty text is not a null one.
             EXPECT_EQ(got.isNull(), expected.isNull()) << c.name << " row " << row;
             if (expected.typeId() == QMetaType::QString) {
