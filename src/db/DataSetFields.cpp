@@ -94,9 +94,9 @@ void DataSet::Private::fillLookupIndex(KeyIndex& keys, const Field& keyField) co
     const int column = keyField.isData() ? dataIndex(keyField) : -1;
     // Inserted back to front, so the first visible row with a key wins.
     for (auto it = view_.rbegin(); it != view_.rend(); ++it) {
-        qint64 key = 0;
         if (*it == insertRow_)
             continue;
+        qint64 key = 0;
         // A million students' keys read as variants kept the window unpainted.
         if (column >= 0 && *it != editRow_ &&
             store_.integerAt(static_cast<size_t>(*it), static_cast<size_t>(column), key))

@@ -136,14 +136,12 @@ void KeyIndex::insertInteger(qint64 i, int row) {
         // Keys already in the table go back to the list, to be placed again with this one.
         for (size_t k = 0; k < dense_.size(); ++k) {
             if (dense_[k] >= 0)
-                ints_.push_back(IntEntry{denseFrom_ + static_cast<qint64>(k), dense_[k], 0});
+                ints_.push_back(IntEntry{denseFrom_ + static_cast<qint64>(k), dense_[k]});
         }
         std::vector<int>().swap(dense_);
-        for (size_t n = 0; n < ints_.size(); ++n)
-            ints_[n].order = static_cast<int>(n);
     }
     intsReady_ = false;
-    ints_.push_back(IntEntry{i, row, static_cast<int>(ints_.size())});
+    ints_.push_back(IntEntry{i, row});
 }
 
 void KeyIndex::prepareInts() const {
@@ -166,15 +164,12 @@ void KeyIndex::prepareInts() const {
         std::vector<IntEntry>().swap(ints_);
         return;
     }
-    std::sort(ints_.begin(), ints_.end(), [](const IntEntry& a, const IntEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.order < b.order;
-    });
-    // Only the last inserted of equal keys is ever found.
+    // Stable: equal keys keep their insertion order, and only the last inserted stays.
+    std::stable_sort(ints_.begin(), ints_.end(),
+                     [](const IntEntry& a, const IntEntry& b) { return a.key < b.key; });
     auto last = std::unique(ints_.rbegin(), ints_.rend(),
                             [](const IntEntry& a, const IntEntry& b) { return a.key == b.key; });
     ints_.erase(ints_.begin(), last.base());
-    for (size_t n = 0; n < ints_.size(); ++n)
-        ints_[n].order = static_cast<int>(n);
 }
 
 int KeyIndex::find(const QVariant& key) const {

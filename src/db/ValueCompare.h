@@ -42,11 +42,10 @@ private:
     struct IntEntry {
         qint64 key;
         int row;
-        int order; // of insertion: among equal keys the last inserted wins
     };
     void prepareInts() const;
 
-    mutable std::vector<IntEntry> ints_;
+    mutable std::vector<IntEntry> ints_; // in insertion order until sorted; the last one wins
     mutable bool intsReady_ = true;
     mutable qint64 denseFrom_ = 0;
     mutable std::vector<int> dense_; // rows by key - denseFrom_, -1 for none

@@ -11,11 +11,11 @@
 
 namespace gridevents {
 
-namespace {
-
-bool isTextField(const db::Field& f) {
+bool isTextKey(const db::Field& f) {
     return f.dataType() == db::FieldType::String || f.dataType() == db::FieldType::WideString;
 }
+
+namespace {
 
 // A record's key values as numbers: a whole number as itself, any other text by its place
 // among its field's distinct texts. A value is a text when its flag is set.
@@ -61,7 +61,7 @@ private:
             return;
         }
         QString text = f.textOf(v);
-        if (isTextField(f))
+        if (isTextKey(f))
             text = text.toCaseFolded();
         bool number = false;
         const qint64 n = text.toLongLong(&number);

@@ -12,6 +12,9 @@ class Field;
 
 namespace gridevents {
 
+// Whether the key filter quotes a field's values and compares them without regard to case.
+bool isTextKey(const db::Field& f);
+
 // The key strings (the fields' texts joined) of the combinations that more than one visible
 // record holds, each once without regard to case, in the order of their first record. Values
 // compare as the key filter compares them: texts of text fields without regard to case, the

@@ -30,10 +30,6 @@ private:
     db::DataSet& ds_;
 };
 
-bool isText(const db::Field& f) {
-    return f.dataType() == db::FieldType::String || f.dataType() == db::FieldType::WideString;
-}
-
 } // namespace
 
 void TKvDBGridEvents::BuildKeyFilter(QString& keyString, QString& filter) const {
@@ -43,7 +39,7 @@ void TKvDBGridEvents::BuildKeyFilter(QString& keyString, QString& filter) const 
         const db::Field& f = *KeyFieldList[i];
         const QString text = f.text();
         keyString += text;
-        if (isText(f))
+        if (gridevents::isTextKey(f))
             filter += f.fieldName() + "='" + text + "'";
         else
             filter += f.fieldName() + "=" + text;
@@ -121,7 +117,7 @@ bool TKvDBGridEvents::ScanDuplicates() {
     std::vector<const db::Field*> fields;
     for (int i = 0; i < keys; ++i)
         fields.push_back(KeyFieldList[i]);
-    // Leaves a pending change, as going through the records would.
+    // Posts or cancels a pending change, as going to the first record always has.
     ds->first();
     duplicates_ = gridevents::duplicatedKeys(*ds, fields);
     if (ds->recordCount() > 0)
